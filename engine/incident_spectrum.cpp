@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physical_constants.h"
+
 namespace drevik {
 
 namespace {
 
-constexpr double kTungstenDensityGPerCm3 = 19.3;
-constexpr double kElectronRestEnergyKev = 511.0;
 constexpr float kKLineThresholdKv = 70.0F;      // no K lines at or below this voltage
 constexpr float kKLineCapThresholdKv = 200.0F;  // above it the K-line factor is the cap
 constexpr float kKLineCapPercent = 7.0F;

@@ -29,12 +29,15 @@ void prepare_scattering_index(const FormFactorTable& form_factor, TransportTable
 
 // Klein-Nishina by Kahn's rejection method, then rejection by S(x) / S_max for binding.
 // Three draws per Kahn attempt, one more per binding test when x < 10 1/A.
+// Generator: the lagged-Fibonacci RandomGenerator or a PhiloxStream.
+template <class Generator>
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                   RandomGenerator& generator);
+                                   Generator& generator);
 
 // Momentum transfer from the cumulative form-factor distribution, then rejection by
 // (1 + cos^2) / 2. One draw per momentum transfer, one per (1 + cos^2) / 2 test.
+template <class Generator>
 ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                RandomGenerator& generator);
+                                Generator& generator);
 
 }  // namespace drevik

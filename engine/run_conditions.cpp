@@ -96,8 +96,8 @@ DerivedValues derive_run_values(const RunConditions& conditions) {
   return derived;
 }
 
-void check_run_conditions(const RunConditions& conditions) {
-  const std::string name = kRunConditionsFileName;
+void check_run_conditions(const RunConditions& conditions, const std::string& file_name) {
+  const std::string& name = file_name;
   auto value_text = [](float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));

@@ -20,8 +20,9 @@ RunConditions read_run_conditions(const std::filesystem::path& file, Charset cha
 // Filter thicknesses in cm and the field's photon count.
 DerivedValues derive_run_values(const RunConditions& conditions);
 
-// Refuses values that would make the run meaningless or endless; throws InputError.
-void check_run_conditions(const RunConditions& conditions);
+// Refuses values that would make the run meaningless or endless; throws InputError
+// naming the file the conditions came from.
+void check_run_conditions(const RunConditions& conditions, const std::string& file_name = kRunConditionsFileName);
 
 // The front end's default conditions (150 kV constant potential, Tucker's formula, water,
 // a 10 cm field) with the given fluence and results file name.
