@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "dialogue.h"
 #include "fixed_format.h"
@@ -11,6 +13,7 @@
 #include "run.h"
 #include "run_conditions.h"
 #include "run_setup.h"
+#include "sweep.h"
 
 namespace drevik {
 
@@ -77,52 +80,170 @@ int run_engine(Console& console) {
   return 0;
 }
 
-int run_engine_with_options(const EngineOptions& engine_options, Console& console, Console& errors) {
-  const bool talk = !engine_options.quiet;
+namespace {
+
+RunOptions run_options_from(const EngineOptions& engine_options) {
+  RunOptions options;
+  options.seed = engine_options.seed;
+  if (engine_options.threads) {
+    options.threads = *engine_options.threads;
+    if (!options.seed) options.seed = 1;
+  }
+  return options;
+}
+
+// Ends a failed start on every process: the message once, by the first process that
+// failed; exit status 1 everywhere.
+bool failed_everywhere(ProcessGroup& group, const std::optional<InputError>& error, Console& errors) {
+  const int first = group.first_failing_rank(error.has_value());
+  if (first < 0) return false;
+  if (first == group.rank()) print_error(errors, *error);
+  return true;
+}
+
+}  // namespace
+
+int run_engine_with_options(const EngineOptions& engine_options, Console& console, Console& errors,
+                            ProcessGroup& group) {
+  const bool first_process = group.rank() == 0;
+  const bool talk = !engine_options.quiet && first_process;
   if (talk) print(console, banner_lines());
+  RunOptions options = run_options_from(engine_options);
+  if (group.size() > 1 && !options.seed) options.seed = 1;  // several processes need the streams
+  RunConditions conditions;
+  std::unique_ptr<RunSetup> setup;
+  std::optional<InputError> error;
   try {
-    const RunConditions conditions = read_run_conditions(engine_options.conditions_file, console.charset());
+    conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (talk) print(console, echo_lines(conditions));
-    check_run_conditions(conditions, engine_options.conditions_file.string());
-    RunOptions options;
-    options.seed = engine_options.seed;
-    if (talk) {
-      console.line(" ");
-      console.line("  ---  " + run_options_text(options) + "  ---");
-    }
-    const std::filesystem::path results = engine_options.output_file.value_or(results_file_name_text(conditions));
-    const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
-    const ClockTime start = read_wall_clock();
-    const auto wall_start = std::chrono::steady_clock::now();
-    const bool updating = talk && console.is_terminal();
-    ProgressCallback progress;
-    if (updating) {
-      progress = [&console, wall_start](const RunProgress& p) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - wall_start;
-        console.status(progress_status(p, elapsed.count()));
-      };
-    } else if (talk) {
-      progress = [&console](const RunProgress& p) { console.line(progress_line(p.bin, p.bin_count)); };
-    }
-    const std::unique_ptr<RunResult> result = simulate(*setup, options, progress);
-    if (updating) {
-      console.status("  100.0 % done");
-      console.finish_status();
-    }
-    if (talk) {
-      print(console, start_time_lines(start));
-      print(console, end_time_lines(read_wall_clock()));
-    }
+    check_run_conditions(conditions, engine_options.conditions_file.filename().string());
+    setup = prepare_run(conditions);
+  } catch (const InputError& e) {
+    error = e;
+  }
+  if (failed_everywhere(group, error, errors)) return 1;
+  if (talk) {
+    std::string text = run_options_text(options);
+    if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
+    console.line(" ");
+    console.line("  ---  " + text + "  ---");
+  }
+  const std::filesystem::path results = engine_options.output_file.value_or(results_file_name_text(conditions));
+  const ClockTime start = read_wall_clock();
+  const auto wall_start = std::chrono::steady_clock::now();
+  const bool updating = talk && console.is_terminal();
+  ProgressCallback progress;
+  if (updating) {
+    progress = [&console, wall_start](const RunProgress& p) {
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - wall_start;
+      console.status(progress_status(p, elapsed.count()));
+    };
+  } else if (talk) {
+    progress = [&console](const RunProgress& p) { console.line(progress_line(p.bin, p.bin_count)); };
+  }
+  const std::unique_ptr<RunResult> result = simulate(*setup, options, progress, group.block_exchange());
+  if (updating) {
+    console.status("  100.0 % done");
+    console.finish_status();
+  }
+  if (!first_process) return 0;
+  if (talk) {
+    print(console, start_time_lines(start));
+    print(console, end_time_lines(read_wall_clock()));
+  }
+  try {
     write_run_files(conditions, results, *result, options);
-    if (talk) {
-      console.line(" ");
-      console.line(" ---  計算結果は " + charset_to_utf8(results.string(), console.charset()) + " に保存しました ---");
-    }
-  } catch (const InputError& error) {
-    print_error(errors, error);
+  } catch (const InputError& e) {
+    print_error(errors, e);
     return 1;
   }
+  if (talk) {
+    console.line(" ");
+    console.line(" ---  計算結果は " + charset_to_utf8(results.string(), console.charset()) + " に保存しました ---");
+  }
   return 0;
+}
+
+int run_sweep(const EngineOptions& engine_options, Console& console, Console& errors, ProcessGroup& group) {
+  const bool first_process = group.rank() == 0;
+  const bool talk = !engine_options.quiet && first_process;
+  std::vector<SweepRow> rows;
+  std::optional<InputError> error;
+  try {
+    rows = read_sweep_table(*engine_options.sweep_table, console.charset());
+  } catch (const InputError& e) {
+    error = e;
+  }
+  if (failed_everywhere(group, error, errors)) return 1;
+  bool failed = false;
+  const std::filesystem::path folder = ".";
+  std::vector<std::size_t> to_run;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SweepRow& row = rows[i];
+    if (!row.error.empty()) {
+      if (first_process) errors.line(" *** Error: " + row.error + "; the row was skipped.");
+      failed = true;
+      continue;
+    }
+    if (!row.seed) row.seed = engine_options.seed;
+    if (sweep_row_done(row, folder)) {
+      if (talk)
+        console.line("  line " + std::to_string(row.line) + ": " + results_file_name_text(row.conditions) +
+                     " is there already, not run again");
+      continue;
+    }
+    to_run.push_back(i);
+  }
+  // Rows go to the processes in turn; on each, a seeded row runs on all its threads, and
+  // rows of the fixed sequence run side by side, one per thread.
+  const int threads = resolve_thread_count(engine_options.threads.value_or(1));
+  std::vector<std::size_t> seeded;
+  std::vector<std::size_t> fixed;
+  for (std::size_t k = 0; k < to_run.size(); ++k) {
+    if (static_cast<int>(k % static_cast<std::size_t>(group.size())) != group.rank()) continue;
+    (rows[to_run[k]].seed ? seeded : fixed).push_back(to_run[k]);
+  }
+  auto run_row = [&](SweepRow& row, const RunOptions& options) {
+    const std::string name = results_file_name_text(row.conditions);
+    try {
+      const auto setup = prepare_run(row.conditions);
+      const auto result = simulate(*setup, options);
+      // One write at a time: a write's clean-up on an interrupt knows one temporary file.
+#pragma omp critical(run_files)
+      write_run_files(row.conditions, folder / name, *result, options);
+#pragma omp critical(sweep_console)
+      if (!engine_options.quiet) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", result->cpu_seconds);
+        console.line("  line " + std::to_string(row.line) + ": " + name + " written (" + seconds + " s CPU)");
+      }
+    } catch (const InputError& e) {
+#pragma omp critical(sweep_console)
+      {
+        errors.line(" *** Error: " + std::string(e.what()) + " (sweep line " + std::to_string(row.line) + ")");
+        failed = true;
+      }
+    }
+  };
+  for (const std::size_t i : seeded) {
+    RunOptions options;
+    options.seed = rows[i].seed;
+    options.threads = threads;
+    run_row(rows[i], options);
+  }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (std::size_t k = 0; k < fixed.size(); ++k) run_row(rows[fixed[k]], RunOptions{});
+  failed = group.first_failing_rank(failed) >= 0;
+  if (first_process) {
+    try {
+      write_file_replacing(folder / kSweepSummaryFileName, sweep_summary_text(rows, folder));
+      if (talk) console.line("  ---  " + std::string(kSweepSummaryFileName) + " written  ---");
+    } catch (const InputError& e) {
+      print_error(errors, e);
+      failed = true;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace drevik

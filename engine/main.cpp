@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "console.h"
 #include "driver.h"
+#ifdef DREVIK_WITH_MPI
+#include "mpi_run.h"
+#endif
 
 namespace {
 
@@ -28,6 +32,16 @@ const CLI::Validator seed_validator(
     },
     "SEED");
 
+// Threads: a whole number, or "auto" (0) for all cores.
+const CLI::Validator thread_validator(
+    [](const std::string& text) -> std::string {
+      if (text == "auto") return "";
+      const bool digits =
+          !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? "" : "expected a number of threads (0 or auto: all cores), got '" + text + "'";
+    },
+    "N|auto");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +60,16 @@ int main(int argc, char** argv) {
                      "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
                      "derived from the seed and the block; without it, the described fixed random sequence")
           ->check(seed_validator);
+  std::string threads;
+  auto* threads_option =
+      app.add_option("--threads", threads,
+                     "Worker threads (0 or auto: all cores); the results do not depend on the number. "
+                     "Without --seed, the seed is 1")
+          ->check(thread_validator);
+  std::string sweep;
+  auto* sweep_option = app.add_option("--sweep", sweep,
+                                      "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
+                                      "results files exist already are not run again");
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
   app.set_version_flag("--version", std::string("Drevik ") + DREVIK_VERSION);
   try {
@@ -57,7 +81,15 @@ int main(int argc, char** argv) {
   options.conditions_file = conditions;
   if (!output.empty()) options.output_file = output;
   if (seed_option->count() > 0) options.seed = std::stoull(seed);
+  if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
+  if (sweep_option->count() > 0) options.sweep_table = sweep;
   drevik::Console errors(stderr, nullptr, console.charset());
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
-  return drevik::run_engine_with_options(options, quiet_console, errors);
+  std::unique_ptr<drevik::ProcessGroup> group;
+#ifdef DREVIK_WITH_MPI
+  if (drevik::started_by_mpi_launcher()) group = drevik::make_mpi_process_group(argc, argv);
+#endif
+  if (!group) group = std::make_unique<drevik::ProcessGroup>();
+  return options.sweep_table ? drevik::run_sweep(options, quiet_console, errors, *group)
+                             : drevik::run_engine_with_options(options, quiet_console, errors, *group);
 }

@@ -42,7 +42,8 @@ std::string plain_decimal(double value, int significant_digits = 6);
 void write_file_replacing(const std::filesystem::path& file, std::string_view bytes, void (*before_rename)() = nullptr);
 
 // Writes the uncertainty file, the summary and, last, the results file, each whole or
-// not at all: a results file that exists always has its companions beside it.
+// not at all: a results file that exists always has its companions beside it. One
+// write at a time per process (the interrupt clean-up knows one temporary file).
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const RunOptions& options);
 

@@ -21,7 +21,24 @@ struct RunOptions {
   // order. With one: every block of kHistoriesPerBlock histories of a bin draws from
   // its own Philox stream, keyed by the seed and the block's index.
   std::optional<std::uint64_t> seed;
+  // Worker threads of a seeded run (0: all cores). The blocks are spread over them and
+  // their sums merged in block order, so the result does not depend on the number.
+  int threads = 1;
   Estimator estimator = Estimator::counting;
+};
+
+// Where the blocks of a seeded run are computed when several processes share it: every
+// process runs the blocks it owns; the others send theirs to the merging process, which
+// receives them in block order. A single process owns every block.
+class BlockExchange {
+ public:
+  virtual ~BlockExchange() = default;
+  [[nodiscard]] virtual bool owns(std::int64_t block) const = 0;
+  [[nodiscard]] virtual bool merges() const = 0;
+  // On a process that does not merge: hands over the sums of a block it owns.
+  virtual void send(std::int64_t block, const ScoreSums& sums) = 0;
+  // On the merging process: the sums of a block owned by another process.
+  virtual void receive(std::int64_t block, ScoreSums& sums) = 0;
 };
 
 // Histories per block of a seeded run. Part of what a seed means: changing it changes
@@ -46,14 +63,15 @@ struct RunResult {
 };
 
 // Runs every history of the set-up. progress, when given, is called before each
-// source bin.
+// source bin. With an exchange, only the merging process returns a complete result;
+// the others return their flight count and CPU time only.
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options,
-                                    const ProgressCallback& progress = {});
+                                    const ProgressCallback& progress = {}, BlockExchange* exchange = nullptr);
+
+// The number of worker threads for a requested number (0: all cores).
+int resolve_thread_count(int requested);
 
 // "seed 12, estimator counting" or "fixed sequence, estimator counting".
 std::string run_options_text(const RunOptions& options);
-
-// The process's CPU time in seconds (all threads).
-double process_cpu_seconds();
 
 }  // namespace drevik

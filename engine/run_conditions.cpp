@@ -54,6 +54,10 @@ RunConditions read_run_conditions(const std::filesystem::path& file, Charset cha
   const std::string name = file.filename().string();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw InputError(name, 0, "cannot open the run-conditions file (missing or unreadable)");
+  return read_run_conditions(in, name, charset);
+}
+
+RunConditions read_run_conditions(std::istream& in, const std::string& name, Charset charset) {
   RunConditions conditions;
   std::string line;
   int line_number = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ constexpr float kMaxTubeVoltageKv = 300.0F;  // the energy grid ends at 300 keV
 // Reads the eleven lines of B2F.dat; the name line is cut to 30 bytes at a whole
 // character of the given set. Throws InputError naming the file, line and value.
 RunConditions read_run_conditions(const std::filesystem::path& file, Charset charset);
+
+// The same from a stream of the eleven lines; name is the file named in errors.
+RunConditions read_run_conditions(std::istream& in, const std::string& name, Charset charset);
 
 // Filter thicknesses in cm and the field's photon count.
 DerivedValues derive_run_values(const RunConditions& conditions);

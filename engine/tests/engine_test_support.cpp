@@ -62,9 +62,9 @@ EngineRun run_engine_program(const std::filesystem::path& folder, const std::str
 }
 
 EngineCommandRun run_engine_command(const std::filesystem::path& folder, const std::string& arguments,
-                                    const std::string& environment) {
-  const std::string command = "cd '" + folder.string() + "' && env " + environment + " '" + DREVIK_ENGINE_PATH + "' " +
-                              arguments + " < /dev/null > .stdout 2> .stderr";
+                                    const std::string& environment, const std::string& launcher) {
+  const std::string command = "cd '" + folder.string() + "' && env " + environment + " " + launcher + "'" +
+                              DREVIK_ENGINE_PATH + "' " + arguments + " < /dev/null > .stdout 2> .stderr";
   const int status = std::system(command.c_str());
   EngineCommandRun run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

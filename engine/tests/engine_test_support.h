@@ -41,8 +41,10 @@ struct EngineCommandRun {
   std::string output;
   std::string errors;
 };
+// launcher, when given, goes before the engine (for example "mpirun -np 2 ").
 EngineCommandRun run_engine_command(const std::filesystem::path& folder, const std::string& arguments,
-                                    const std::string& environment = "LC_ALL=C.UTF-8");
+                                    const std::string& environment = "LC_ALL=C.UTF-8",
+                                    const std::string& launcher = "");
 
 std::string read_file(const std::filesystem::path& file);
 

@@ -82,13 +82,14 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
   }
 }
 
-// The seeded scheme samples the same physics as the fixed sequence: the per-depth totals of
-// the two agree within three combined standard uncertainties.
+// The seeded scheme on two threads samples the same physics as the fixed sequence: the
+// per-depth totals of the two agree within three combined standard uncertainties.
 TEST(SeededRun, AgreesWithTheFixedSequence) {
   const auto setup = prepare_run(default_run_conditions(20000.0F));
   const auto fixed = simulate(*setup, RunOptions{});
   RunOptions options;
   options.seed = 3;
+  options.threads = 2;
   const auto seeded = simulate(*setup, options);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(fixed->statistics, depth);
