@@ -58,6 +58,7 @@ int run_engine(Console& console) {
     // The conditions as read are echoed; values the run cannot use are refused after it.
     conditions = read_run_conditions(kRunConditionsFileName, console.charset());
     print(console, echo_lines(conditions));
+    print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions);
     print(console, notice_lines());
     console.wait_for_enter();
@@ -116,6 +117,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (talk) print(console, echo_lines(conditions));
+    if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions, engine_options.conditions_file.filename().string());
     setup = prepare_run(conditions);
   } catch (const InputError& e) {

@@ -42,6 +42,12 @@ constexpr CodeLine kCodeLines[] = {
     {&RunConditions::phantom_code, "the phantom code (an integer)"},
 };
 
+// The length of a name line without its trailing blanks.
+std::size_t trimmed_name_length(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 std::string shown(std::string_view line) {
   line = without_carriage_return(line);
   constexpr std::size_t kShownBytes = 40;
@@ -84,6 +90,7 @@ RunConditions read_run_conditions(std::istream& in, const std::string& name, Cha
   const std::size_t kept = whole_character_prefix(text, kResultsNameBytes, charset);
   conditions.results_file_name.fill(' ');
   text.copy(conditions.results_file_name.data(), kept);
+  conditions.results_file_name_cut = kept < trimmed_name_length(text);
   return conditions;
 }
 

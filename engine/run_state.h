@@ -43,6 +43,7 @@ struct RunConditions {
   std::int32_t phantom_code = 0;        // 1 water, anything else ICRU soft tissue
   // 30 bytes in the console's character set, blank-padded, never ending inside a character.
   std::array<char, kResultsNameBytes> results_file_name{};
+  bool results_file_name_cut = false;  // the name line was longer than the field and was cut
 };
 
 // Values derived once right after the conditions are read.

@@ -118,6 +118,18 @@ TEST(EngineProgram, DefaultRunTranscript) {
   EXPECT_EQ(masked_times(run.output), read_file(golden));
 }
 
+TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
+  const ScratchFolder folder;
+  // 27 bytes of name and ".csv": the field keeps 30 bytes, so the run would write "...z0.cs".
+  folder.write("B2F.dat", default_conditions("abcdefghijklmnopqrstuvwxyz0.csv", "0000000000."));
+  const auto run = run_engine_program(folder.path(), "\n\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.output.find("\"abcdefghijklmnopqrstuvwxyz0.cs\" に切り詰めます"), std::string::npos) << run.output;
+  // A name that fits says nothing.
+  folder.write("B2F.dat", default_conditions("abcdefghijklmnopqrstuvwxy.csv   ", "0000000000."));
+  EXPECT_EQ(run_engine_program(folder.path(), "\n\n").output.find("切り詰め"), std::string::npos);
+}
+
 TEST(EngineProgram, ShiftJisConsole) {
   if (std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") != 0) {
     GTEST_SKIP() << "no ja_JP.SJIS locale (localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS)";
