@@ -7,6 +7,7 @@
 #include "physical_constants.h"
 #include "random.h"
 #include "streams.h"
+#include "table_search.h"
 
 namespace drevik {
 
@@ -22,10 +23,7 @@ using Column = std::array<float, kFormFactorRows + 1>;
 // not reach v. The search starts at a guess from an index and steps down, then up, so
 // that it finds the same row from any guess.
 int first_row_above(const Column& column, float v, int guess) {
-  int k = guess < 2 ? 2 : guess;
-  while (k > 2 && column[k - 1] > v) --k;
-  while (k < kFormFactorRows && !(column[k] > v)) ++k;
-  return k;
+  return first_index_above([&column](int k) { return column[static_cast<std::size_t>(k)]; }, v, guess, kFormFactorRows);
 }
 
 // S(x) by linear interpolation in the incoherent scattering function, 0 <= x < 10 1/A.

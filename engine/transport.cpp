@@ -7,6 +7,7 @@
 #include "interactions.h"
 #include "random.h"
 #include "streams.h"
+#include "table_search.h"
 
 namespace drevik {
 
@@ -110,11 +111,8 @@ inline void follow_photon(Photon& photon, const RunSetup& setup, Generator& gene
 }  // namespace
 
 int record_above(const InteractionTable& table, float energy_kev, int guess) {
-  // From the guess: down while the record below still exceeds E, then up.
-  int k = guess < 2 ? 2 : guess;
-  while (k > 2 && table.records[k - 1].energy_kev > energy_kev) --k;
-  while (k < table.record_count && !(table.records[k].energy_kev > energy_kev)) ++k;
-  return k;
+  return first_index_above([&table](int k) { return table.records[k].energy_kev; }, energy_kev, guess,
+                           table.record_count);
 }
 
 InteractionShares interaction_shares(const InteractionTable& table, const TransportTables& tables, float energy_kev) {
