@@ -1,9 +1,11 @@
 // Transport benchmark: the front end's default conditions through the engine library,
-// without console. Prints histories per second and CPU time per history and per
+// without console, as the described fixed sequence and as a seeded run on 1 and on N
+// threads. Prints wall and CPU time, histories per second, CPU time per history and per
 // flight, and a checksum of the counters so that runs of different builds can be
-// compared for identical results.
+// compared for identical results (the seeded runs' checksums agree for any N).
 //
-//   transport_benchmark [photons_per_cm2 [repeats [seed]]]     (default 1e5, 1, the fixed sequence)
+//   transport_benchmark [photons_per_cm2 [repeats [threads]]]     (default 1e5, 1, all cores)
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,20 +36,28 @@ std::uint64_t counter_checksum(drevik::Tallies tallies) {
 int main(int argc, char** argv) {
   const float photons_per_cm2 = argc > 1 ? std::strtof(argv[1], nullptr) : 1.0e5F;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
-  drevik::RunOptions options;
-  if (argc > 3) options.seed = std::strtoull(argv[3], nullptr, 10);
+  const int threads = drevik::resolve_thread_count(argc > 3 ? std::atoi(argv[3]) : 0);
   const auto setup = drevik::prepare_run(drevik::default_run_conditions(photons_per_cm2));
+  drevik::RunOptions fixed;
+  drevik::RunOptions seeded_one;
+  seeded_one.seed = 1;
+  drevik::RunOptions seeded_all = seeded_one;
+  seeded_all.threads = threads;
   for (int repeat = 0; repeat < repeats; ++repeat) {
-    const auto result = drevik::simulate(*setup, options);
-    const auto histories = static_cast<double>(result->histories);
-    const double seconds = result->cpu_seconds;
-    std::printf(
-        "%s  histories %lld  flights %lld  cpu %.3f s  histories/s %.0f  ns/history %.1f  ns/flight %.1f  "
-        "checksum %016llx\n",
-        drevik::run_options_text(options).c_str(), static_cast<long long>(result->histories),
-        static_cast<long long>(result->flights), seconds, histories / seconds, seconds * 1e9 / histories,
-        seconds * 1e9 / static_cast<double>(result->flights),
-        static_cast<unsigned long long>(counter_checksum(result->tallies)));
+    for (const drevik::RunOptions* options : {&fixed, &seeded_one, &seeded_all}) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto result = drevik::simulate(*setup, *options);
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+      const auto histories = static_cast<double>(result->histories);
+      const double seconds = result->cpu_seconds;
+      std::printf(
+          "%-40s histories %lld  flights %lld  wall %.3f s  cpu %.3f s  histories/s %.0f  ns/history %.1f  "
+          "ns/flight %.1f  checksum %016llx\n",
+          drevik::run_options_text(*options).c_str(), static_cast<long long>(result->histories),
+          static_cast<long long>(result->flights), wall.count(), seconds, histories / wall.count(),
+          seconds * 1e9 / histories, seconds * 1e9 / static_cast<double>(result->flights),
+          static_cast<unsigned long long>(counter_checksum(result->tallies)));
+    }
   }
   return 0;
 }
