@@ -9,10 +9,6 @@ namespace drevik {
 
 namespace {
 
-constexpr float kElectronRestEnergyKev = 511.0F;
-constexpr float kPlanckTimesLightKevAngstrom = 12.4F;  // h c: wavelength in A = 12.4 / E in keV
-constexpr float kBindingLimitPerAngstrom = 10.0F;      // no binding correction above this momentum transfer
-
 using Column = std::array<float, kFormFactorRows + 1>;
 
 // The first row k >= 2 whose value exceeds v, or the last row for a table that does

@@ -6,6 +6,10 @@
 
 namespace drevik {
 
+constexpr float kElectronRestEnergyKev = 511.0F;
+constexpr float kPlanckTimesLightKevAngstrom = 12.4F;  // h c: wavelength in A = 12.4 / E in keV
+constexpr float kBindingLimitPerAngstrom = 10.0F;      // no binding correction above this momentum transfer
+
 struct ScatteringAngle {
   float cos_theta = 1.0F;
   float sin_theta = 0.0F;  // never negative: the angle lies in [0, pi]
