@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
     next_event_scores(c.point, c.direction, c.energy_kev, shares[static_cast<std::size_t>(i % kCases)],
-                      material->interaction, *transport, *angular, c.u1, c.u2, BallInterior::skip, scores);
+                      material->interaction, *transport, *angular, c.u1, c.u2, kCounterRadiusCm, scores);
     checksum += scores.depth[6][1].weight;
   }
   double seconds = cpu_seconds() - start;

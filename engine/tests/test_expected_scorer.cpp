@@ -120,25 +120,36 @@ void expect_count_agreement(const char* what, int depth, double trials, double c
 
 // ---- Primaries ------------------------------------------------------------------------
 
-// The same integral over the disc by the midpoint rule in rho^2 with the ray geometry,
-// independent of the substitution the scorer uses.
-double primary_fraction_by_midpoint_rule(double mu, double field_diameter, double depth) {
+// The same integrals over the disc by the midpoint rule in rho^2 with the ray geometry,
+// independent of the substitution the scorer uses: the share of first flights reaching
+// the ball and the share ending inside it.
+struct PrimaryShares {
+  double reaching = 0.0;
+  double colliding = 0.0;
+};
+PrimaryShares primary_shares_by_midpoint_rule(double mu, double field_diameter, double depth) {
   const double field_radius = 0.5 * field_diameter;
   const double d = kSourceToSurfaceCm;
   const double w = depth + d;
   const double shadow = d * 0.5 / std::sqrt(w * w - 0.25);
   const double top = std::min(field_radius, shadow);
   constexpr int kSteps = 1000000;
-  double sum = 0.0;
+  PrimaryShares shares;
   for (int i = 0; i < kSteps; ++i) {
     const double rho = std::sqrt((i + 0.5) / kSteps) * top;
     const Vector3 start{rho, 0.0, 0.0};
     const double length = std::sqrt(d * d + rho * rho);
     const Vector3 direction{rho / length, 0.0, d / length};
     const BallChord chord = ray_ball_chord(start, direction, depth, 0.5);
-    if (chord.meets) sum += std::exp(-mu * std::min(chord.entry_cm, phantom_exit_distance(start, direction)));
+    if (!chord.meets) continue;
+    const double exit = phantom_exit_distance(start, direction);
+    shares.reaching += std::exp(-mu * std::min(chord.entry_cm, exit));
+    shares.colliding += std::exp(-mu * chord.entry_cm) - std::exp(-mu * std::min(chord.exit_cm, exit));
   }
-  return sum / kSteps * (top / field_radius) * (top / field_radius);
+  const double area_share = (top / field_radius) * (top / field_radius) / kSteps;
+  shares.reaching *= area_share;
+  shares.colliding *= area_share;
+  return shares;
 }
 
 TEST(ExpectedPrimaryFraction, AgreesWithAnIndependentQuadratureToBetterThanOnePartInAMillion) {
@@ -146,13 +157,18 @@ TEST(ExpectedPrimaryFraction, AgreesWithAnIndependentQuadratureToBetterThanOnePa
     double mu;
     double field_diameter;
     double depth;
-  } cases[] = {{0.2, 10.0, 10.0}, {0.6, 10.0, 2.0}, {0.25, 0.8, 20.0}, {1.5, 30.0, 5.0}};
+  } cases[] = {{0.2, 10.0, 10.0}, {0.6, 10.0, 2.0}, {0.25, 0.8, 20.0}, {1.5, 30.0, 5.0}, {0.3, 10.0, 0.0}};
   for (const auto& c : cases) {
-    const double scored = expected_primary_fraction(c.mu, c.field_diameter, c.depth);
-    const double reference = primary_fraction_by_midpoint_rule(c.mu, c.field_diameter, c.depth);
-    std::printf("primary fraction mu %.2f, field %4.1f cm, depth %4.1f cm: %.10e, relative difference %.1e\n", c.mu,
-                c.field_diameter, c.depth, scored, scored / reference - 1.0);
-    EXPECT_NEAR(scored / reference, 1.0, 1e-6);
+    const PrimaryShares reference = primary_shares_by_midpoint_rule(c.mu, c.field_diameter, c.depth);
+    const double reaching = expected_primary_fraction(c.mu, c.field_diameter, c.depth);
+    const double colliding = expected_primary_in_ball_fraction(c.mu, c.field_diameter, c.depth);
+    std::printf(
+        "primary shares mu %.2f, field %4.1f cm, depth %4.1f cm: reaching %.10e (relative difference %.1e), "
+        "colliding %.10e (%.1e)\n",
+        c.mu, c.field_diameter, c.depth, reaching, reaching / reference.reaching - 1.0, colliding,
+        colliding / reference.colliding - 1.0);
+    EXPECT_NEAR(reaching / reference.reaching, 1.0, 1e-6);
+    EXPECT_NEAR(colliding / reference.colliding, 1.0, 1e-6);
   }
   // The ball on the surface: exactly the entry points within its radius; the incident share.
   EXPECT_DOUBLE_EQ(expected_primary_fraction(0.3, 10.0, 0.0), 0.01);
@@ -163,21 +179,22 @@ TEST(ExpectedPrimaryFraction, AgreesWithAnIndependentQuadratureToBetterThanOnePa
 
 TEST(ExpectedPrimaryFraction, AgreesWithADirectMonteCarloOfTheSameRays) {
   // Entry points uniform on the disc (by rejection in the square, as the source draws
-  // them), rays from the focal spot, exponential free paths, and the counters' own test.
-  // Points are drawn only within a disc somewhat wider than the ball's shadow, and the
-  // hit rate is scaled by that disc's share of the field.
+  // them), rays from the focal spot, exponential free paths, and the counters' own test
+  // for reaching the ball. Points are drawn only within a disc somewhat wider than the
+  // ball's shadow, and the rates are scaled by that disc's share of the field.
   std::mt19937_64 engine(12345);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   const struct {
     double mu;
     double field_diameter;
     double depth;
-  } cases[] = {{0.2, 10.0, 10.0}, {0.35, 0.8, 5.0}, {0.2, 10.0, 20.0}};
+  } cases[] = {{0.2, 10.0, 10.0}, {0.35, 0.8, 5.0}, {0.2, 10.0, 20.0}, {0.8, 10.0, 0.0}};
   for (const auto& c : cases) {
     const double field_radius = 0.5 * c.field_diameter;
     const double sampled_radius = std::min(field_radius, 0.5 * 1.05);
     constexpr int kRays = 1000000;
-    int hits = 0;
+    int reached = 0;
+    int collided = 0;
     for (int i = 0; i < kRays; ++i) {
       double x = 0.0;
       double y = 0.0;
@@ -191,16 +208,24 @@ TEST(ExpectedPrimaryFraction, AgreesWithADirectMonteCarloOfTheSameRays) {
       const Point start{static_cast<float>(x), static_cast<float>(y), 0.0F};
       const Point end{static_cast<float>(x + path * x / distance), static_cast<float>(y + path * y / distance),
                       static_cast<float>(path * kSourceToSurfaceCm / distance)};
-      if (segment_meets_counter(start, end, static_cast<float>(c.depth))) ++hits;
+      if (segment_meets_counter(start, end, static_cast<float>(c.depth))) ++reached;
+      const double dz = end.z - c.depth;
+      if (!outside_phantom(end) && double(end.x) * end.x + double(end.y) * end.y + dz * dz <= 0.25) ++collided;
     }
     const double share = (sampled_radius / field_radius) * (sampled_radius / field_radius);
-    const double p = static_cast<double>(hits) / kRays;
-    const double counted = p * share;
-    const double error = std::sqrt(p * (1.0 - p) / kRays) * share;
-    const double expected = expected_primary_fraction(c.mu, c.field_diameter, c.depth);
-    std::printf("primary fraction mu %.2f, field %4.1f cm, depth %4.1f cm: integral %.6e, Monte Carlo %.6e +- %.1e\n",
-                c.mu, c.field_diameter, c.depth, expected, counted, error);
-    EXPECT_NEAR(counted, expected, 4.0 * error);
+    const struct {
+      const char* what;
+      int count;
+      double expected;
+    } checks[] = {{"reaching", reached, expected_primary_fraction(c.mu, c.field_diameter, c.depth)},
+                  {"colliding", collided, expected_primary_in_ball_fraction(c.mu, c.field_diameter, c.depth)}};
+    for (const auto& check : checks) {
+      const double p = static_cast<double>(check.count) / kRays;
+      const double error = std::sqrt(p * (1.0 - p) / kRays) * share;
+      std::printf("primary %s, mu %.2f, field %4.1f cm, depth %4.1f cm: integral %.6e, Monte Carlo %.6e +- %.1e\n",
+                  check.what, c.mu, c.field_diameter, c.depth, check.expected, p * share, error);
+      EXPECT_NEAR(p * share, check.expected, 4.0 * error) << check.what;
+    }
   }
 }
 
@@ -215,6 +240,8 @@ TEST_F(WaterPhantom, PrimaryFractionsPerBinStartNoFlightBelowTheCutoff) {
   EXPECT_DOUBLE_EQ(fractions->fraction[1][4], 0.01);
   const double mu = interaction_shares(material_->interaction, 60.0F).total_per_cm;
   EXPECT_EQ(fractions->fraction[4][120], expected_primary_fraction(mu, 10.0F, 10.0));
+  EXPECT_EQ(fractions->in_ball[4][120], expected_primary_in_ball_fraction(mu, 10.0F, 10.0));
+  EXPECT_EQ(fractions->in_ball[4][3], 0.0);
 }
 
 // ---- Next-event scores ------------------------------------------------------------------
@@ -263,7 +290,7 @@ DepthStatistics brute_force_next_flights(const Point& point, const Direction& in
 DepthStatistics scored_next_flights(const Point& point, const Direction& incoming, float energy_kev,
                                     const InteractionShares& shares, const MaterialTables& material,
                                     const TransportTables& tables, const AngularDensityTables& angular,
-                                    BallInterior interior, int samples,
+                                    double skip_within_cm, int samples,
                                     std::array<std::array<double, kEnergyBinCount + 1>, kDepthCount + 1>* bins) {
   std::mt19937_64 engine(2024);
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
@@ -273,8 +300,8 @@ DepthStatistics scored_next_flights(const Point& point, const Direction& incomin
   for (int i = 0; i < samples; ++i) {
     const double u1 = uniform(engine);
     const double u2 = uniform(engine);
-    next_event_scores(point, incoming, energy_kev, shares, material.interaction, tables, angular, u1, u2, interior,
-                      scores);
+    next_event_scores(point, incoming, energy_kev, shares, material.interaction, tables, angular, u1, u2,
+                      skip_within_cm, scores);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       double weight = 0.0;
       double bin_weight = 0.0;
@@ -301,28 +328,23 @@ TEST_F(WaterPhantom, NextEventScoresAgreeWithTheSampledNextFlights) {
     Direction incoming;
     float energy_kev;
     bool coherent_only;
-    BallInterior interior;
+    double skip_within_cm;
   } cases[] = {
-      {"next to the 10 cm ball, oblique", {0.3F, 0.2F, 9.3F}, direction_of(0.7, 0.5), 60.0F, false, BallInterior::skip},
-      {"inside the 5 cm ball, whole sphere",
-       {0.1F, -0.2F, 5.1F},
-       direction_of(0.0, 0.0),
-       40.0F,
-       false,
-       BallInterior::whole_sphere},
-      {"coherent, balls straight ahead", {0.0F, 0.0F, 4.0F}, direction_of(0.0, 0.0), 60.0F, true, BallInterior::skip},
+      {"next to the 10 cm ball, oblique", {0.3F, 0.2F, 9.3F}, direction_of(0.7, 0.5), 60.0F, false, kCounterRadiusCm},
+      {"inside the 5 cm ball, whole sphere", {0.1F, -0.2F, 5.1F}, direction_of(0.0, 0.0), 40.0F, false, 0.0},
+      {"coherent, balls straight ahead", {0.0F, 0.0F, 4.0F}, direction_of(0.0, 0.0), 60.0F, true, kCounterRadiusCm},
       {"coherent, balls nearly straight ahead",
        {0.05F, 0.0F, 1.0F},
        direction_of(0.01, 0.0),
        100.0F,
        true,
-       BallInterior::skip},
+       kCounterRadiusCm},
       {"near the surface, toward the 0 cm ball",
        {0.9F, 0.0F, 0.15F},
        direction_of(2.6, kPi),
        15.0F,
        false,
-       BallInterior::skip},
+       kCounterRadiusCm},
   };
   for (const auto& c : cases) {
     InteractionShares shares = shares_at(c.energy_kev);
@@ -333,7 +355,7 @@ TEST_F(WaterPhantom, NextEventScoresAgreeWithTheSampledNextFlights) {
     const DepthStatistics brute =
         brute_force_next_flights(c.point, c.incoming, c.energy_kev, shares, *material_, *transport_, 1000000, nullptr);
     const DepthStatistics scored = scored_next_flights(c.point, c.incoming, c.energy_kev, shares, *material_,
-                                                       *transport_, *angular_, c.interior, 200000, nullptr);
+                                                       *transport_, *angular_, c.skip_within_cm, 200000, nullptr);
     std::printf("%s:\n", c.what);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       if (c.coherent_only && kCounterDepthCm[depth] < c.point.z) continue;
@@ -364,8 +386,8 @@ TEST_F(WaterPhantom, NextEventScoresAtTheCutoffCountOnlyEnergiesAboveIt) {
     constexpr int kTrials = 200000;
     constexpr int kSamples = 200000;
     brute_force_next_flights(point, incoming, energy, shares, *material_, *transport_, kTrials, brute_bins.get());
-    scored_next_flights(point, incoming, energy, shares, *material_, *transport_, *angular_, BallInterior::whole_sphere,
-                        kSamples, scored_bins.get());
+    scored_next_flights(point, incoming, energy, shares, *material_, *transport_, *angular_, 0.0, kSamples,
+                        scored_bins.get());
     for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
       const double counted = (*brute_bins)[2][bin] / kTrials;
       const double scored = (*scored_bins)[2][bin] / kSamples;
@@ -415,6 +437,74 @@ TEST(InBallCollisionProbability, AgreesWithSampledFlights) {
   }
 }
 
+TEST(ShellCollision, ItsProbabilityAndPointsFollowTheSampledFlights) {
+  // The flights that end in the shell (outside the ball, inside the phantom) against the
+  // probability, and their mean distance from the centre and mean depth against those of
+  // the drawn points weighted by it.
+  const struct {
+    const char* what;
+    Point start;
+    Direction direction;
+    float mu;
+    float depth;
+  } cases[] = {
+      {"through shell and ball", {0.3F, 0.2F, 6.0F}, direction_of(0.08, 2.0), 0.3F, 10.0F},
+      {"starting in the shell", {0.6F, -0.5F, 15.3F}, direction_of(1.9, 0.4), 0.6F, 15.0F},
+      {"starting inside the ball", {0.1F, 0.0F, 2.2F}, direction_of(0.5, 0.0), 0.4F, 2.0F},
+      {"out through the surface beside the 0 cm ball", {0.7F, 0.0F, 1.2F}, direction_of(2.7, 3.0), 0.5F, 0.0F},
+  };
+  constexpr double kShellRadius = 1.5;
+  std::mt19937_64 engine(11);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  for (const auto& c : cases) {
+    constexpr int kFlights = 1000000;
+    double hits = 0.0;
+    double distance_sum = 0.0;
+    double distance_squares = 0.0;
+    double depth_sum = 0.0;
+    double depth_squares = 0.0;
+    double expected = 0.0;
+    double expected_distance = 0.0;
+    double expected_depth = 0.0;
+    for (int i = 0; i < kFlights; ++i) {
+      const auto s = static_cast<float>(-std::log(1.0 - uniform(engine)) / c.mu);
+      const Direction& d = c.direction;
+      const Point end{c.start.x + s * d.cos_phi * d.sin_theta, c.start.y + s * d.sin_theta * d.sin_phi,
+                      c.start.z + s * d.cos_theta};
+      const double dz = end.z - c.depth;
+      const double distance = std::sqrt(double(end.x) * end.x + double(end.y) * end.y + dz * dz);
+      if (!outside_phantom(end) && distance > 0.5 && distance <= kShellRadius) {
+        hits += 1.0;
+        distance_sum += distance;
+        distance_squares += distance * distance;
+        depth_sum += end.z;
+        depth_squares += double(end.z) * end.z;
+      }
+      const ShellCollision drawn = shell_collision(c.start, c.direction, c.mu, c.depth, kShellRadius, uniform(engine));
+      if (drawn.probability > 0.0) {
+        const Point& q = drawn.point;
+        const double qz = q.z - c.depth;
+        expected += drawn.probability;
+        expected_distance += drawn.probability * std::sqrt(double(q.x) * q.x + double(q.y) * q.y + qz * qz);
+        expected_depth += drawn.probability * q.z;
+      }
+    }
+    const double p = hits / kFlights;
+    const double p_error = std::sqrt(p * (1.0 - p) / kFlights);
+    expected /= kFlights;
+    std::printf("%s: sampled %.5f +- %.5f, probability %.5f\n", c.what, p, p_error, expected);
+    EXPECT_NEAR(p, expected, 4.0 * p_error) << c.what;
+    // Means per flight of distance and depth over the shell's collisions; the drawn points'
+    // spread adds little next to the sampled flights'.
+    const double distance_error = std::sqrt(distance_squares / kFlights - std::pow(distance_sum / kFlights, 2)) /
+                                  std::sqrt(static_cast<double>(kFlights));
+    const double depth_error = std::sqrt(depth_squares / kFlights - std::pow(depth_sum / kFlights, 2)) /
+                               std::sqrt(static_cast<double>(kFlights));
+    EXPECT_NEAR(distance_sum / kFlights, expected_distance / kFlights, 5.0 * distance_error) << c.what;
+    EXPECT_NEAR(depth_sum / kFlights, expected_depth / kFlights, 5.0 * depth_error) << c.what;
+  }
+}
+
 TEST_F(WaterPhantom, InBallScoreIsTheMeanOfTheWholeSphereNextEventScore) {
   // Every next flight from inside a ball counts: the whole-sphere next-event score at a
   // point inside, averaged over directions, must give the in-ball score, bin by bin.
@@ -426,7 +516,7 @@ TEST_F(WaterPhantom, InBallScoreIsTheMeanOfTheWholeSphereNextEventScore) {
   constexpr int kSamples = 200000;
   const DepthStatistics scored =
       scored_next_flights({0.0F, 0.2F, 15.1F}, direction_of(0.3, 0.0), energy, shares, *material_, *transport_,
-                          *angular_, BallInterior::whole_sphere, kSamples, scored_bins.get());
+                          *angular_, 0.0, kSamples, scored_bins.get());
   double total = in_ball->coherent.weight;
   for (int b = in_ball->incoherent.lowest_bin; b <= in_ball->incoherent.highest_bin; ++b) {
     total += in_ball->incoherent_share * in_ball->incoherent.share[b];
