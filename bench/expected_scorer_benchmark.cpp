@@ -1,7 +1,8 @@
 // Micro-timing of the expected-value scores: CPU time per call of next_event_scores (six
-// balls), of in_ball_collision_probability (one ball), of in_ball_collision_score (one
-// energy) and of prepare_angular_densities, on interaction points spread over the
-// central part of the water phantom with isotropic directions and 20 to 80 keV.
+// balls), next_event_score (one ball), in_ball_collision_probability and shell_collision
+// (one ball each), in_ball_collision_score (one energy) and prepare_angular_densities, on
+// interaction points spread over the central part of the water phantom with isotropic
+// directions and 20 to 80 keV.
 //
 //   expected_scorer_benchmark [calls]     (default 2e6)
 #include <sys/resource.h>
@@ -95,10 +96,28 @@ int main(int argc, char** argv) {
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
+    const auto one = next_event_score(c.point, c.direction, c.energy_kev, shares[static_cast<std::size_t>(i % kCases)],
+                                      material->interaction, *transport, *angular, 1 + i % kDepthCount, c.u1, c.u2);
+    checksum += one[1].weight;
+  }
+  seconds = cpu_seconds() - start;
+  std::printf("next_event_score (one ball):   %8.1f ns per call\n", seconds / calls * 1e9);
+
+  start = cpu_seconds();
+  for (int i = 0; i < calls; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i % kCases)];
     checksum += in_ball_collision_probability(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount]);
   }
   seconds = cpu_seconds() - start;
   std::printf("in_ball_collision_probability: %8.1f ns per call\n", seconds / calls * 1e9);
+
+  start = cpu_seconds();
+  for (int i = 0; i < calls; ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i % kCases)];
+    checksum += shell_collision(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount], 1.5, c.u1).probability;
+  }
+  seconds = cpu_seconds() - start;
+  std::printf("shell_collision (1.5 cm):      %8.1f ns per call\n", seconds / calls * 1e9);
 
   auto in_ball = std::make_unique<InBallScore>();
   const int score_calls = calls / 50;

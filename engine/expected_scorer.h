@@ -19,6 +19,22 @@
 // flight that leaves the phantom continues as a half-line. So a flight from p in
 // direction v reaches the ball with probability exp(-mu t), t the path inside the
 // phantom from p to the ball's surface. Arithmetic in double; nothing allocates.
+//
+// How the pieces make one estimator (the random walk itself stays analog; no flight is
+// counted):
+// - per source bin b with n histories: primary[d][b] += n fraction[d][b] and the incident
+//   count += n incident[b]; with exact primary collisions also, per ball, n in_ball[d][b]
+//   times in_ball_collision_score at b x 0.5 keV, as scatter;
+// - per flight, before its free path (scattered flights only when the primaries' share is
+//   exact): per ball, in_ball_collision_probability x in_ball_collision_score at the
+//   flight's energy (keep the score of the last energy: it costs about 2 us); with the
+//   shell, also shell_collision's probability x next_event_score at its point (three
+//   deviates);
+// - per interaction point (the flight ended inside the phantom), before the interaction is
+//   chosen: next_event_scores with skip_within_cm = kCounterRadiusCm, or the shell radius
+//   (two deviates).
+// All of these are scatter counts. Deviates from a stream of their own keep the walk
+// identical to the counting estimator's.
 #pragma once
 
 #include <array>
