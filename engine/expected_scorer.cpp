@@ -256,7 +256,7 @@ void next_event_scores(const Point& point, const Direction& incoming, float ener
     score = {};
     const double dz = at.position.z - kCounterDepthCm[depth];
     const double distance_squared = at.position.x * at.position.x + at.position.y * at.position.y + dz * dz;
-    if (distance_squared <= skip_squared) continue;
+    if (skip_within_cm > 0.0 && distance_squared <= skip_squared) continue;
     score = score_ball(at, depth, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
   }
 }
