@@ -382,21 +382,35 @@ TEST_F(WaterPhantom, NextEventScoresAtTheCutoffCountOnlyEnergiesAboveIt) {
     shares.photoelectric_share = 0.0F;
     shares.absorbing_or_coherent_share = 0.0F;
     auto brute_bins = std::make_unique<std::array<std::array<double, kEnergyBinCount + 1>, kDepthCount + 1>>();
-    auto scored_bins = std::make_unique<std::array<std::array<double, kEnergyBinCount + 1>, kDepthCount + 1>>();
     constexpr int kTrials = 200000;
-    constexpr int kSamples = 200000;
     brute_force_next_flights(point, incoming, energy, shares, *material_, *transport_, kTrials, brute_bins.get());
-    scored_next_flights(point, incoming, energy, shares, *material_, *transport_, *angular_, 0.0, kSamples,
-                        scored_bins.get());
+    // The scores per bin, with their spread.
+    constexpr int kSamples = 200000;
+    std::array<double, kEnergyBinCount + 1> sum{};
+    std::array<double, kEnergyBinCount + 1> squares{};
+    std::mt19937_64 engine(3);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    NextEventScores scores;
+    for (int i = 0; i < kSamples; ++i) {
+      const double u1 = uniform(engine);
+      const double u2 = uniform(engine);
+      next_event_scores(point, incoming, energy, shares, material_->interaction, *transport_, *angular_, u1, u2, 0.0,
+                        scores);
+      for (const BinScore& score : scores.depth[2]) {
+        sum[score.bin] += score.weight;
+        squares[score.bin] += score.weight * score.weight;
+      }
+    }
     for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
       const double counted = (*brute_bins)[2][bin] / kTrials;
-      const double scored = (*scored_bins)[2][bin] / kSamples;
+      const double scored = sum[bin] / kSamples;
       if (counted == 0.0 && scored == 0.0) continue;
       EXPECT_TRUE(energy == 2.01F && (bin == 4 || bin == 5)) << energy << " keV, bin " << bin;
-      std::printf("%.2f keV, bin %d: sampled %.5f, scored %.5f\n", energy, bin, counted, scored);
-      // Binomial error of the count; the score's spread within a bin is smaller.
-      const double error = std::sqrt(counted * (1.0 - counted) / kTrials);
-      EXPECT_NEAR(scored, counted, 5.0 * error) << energy << " keV, bin " << bin;
+      const double counted_error = std::sqrt(counted * (1.0 - counted) / kTrials);
+      const double scored_error = std::sqrt((squares[bin] / kSamples - scored * scored) / kSamples);
+      std::printf("%.2f keV, bin %d: sampled %.5f +- %.5f, scored %.5f +- %.5f\n", energy, bin, counted, counted_error,
+                  scored, scored_error);
+      expect_agreement("cut-off", bin, counted, counted_error, scored, scored_error);
     }
   }
 }
