@@ -13,9 +13,9 @@ namespace drevik {
 
 namespace {
 
-constexpr double kPlanckTimesLight = kSamplerPlanckTimesLight;  // keV A, the samplers' single-precision value
-constexpr double kElectronRestEnergy = kSamplerElectronRestEnergyKev;      // keV
-constexpr double kBindingLimit = kBindingLimitPerAngstrom;          // 1/A
+constexpr double kPlanckTimesLight = kSamplerPlanckTimesLight;         // keV A, the samplers' single-precision value
+constexpr double kElectronRestEnergy = kSamplerElectronRestEnergyKev;  // keV
+constexpr double kBindingLimit = kBindingLimitPerAngstrom;             // 1/A
 // Smallest sin(theta/2) at which the coherent density is evaluated: keeps its
 // 1 / sin(theta/2) growth finite for a direction that coincides with the incoming one.
 constexpr double kSmallestHalfAngleSine = 1e-12;

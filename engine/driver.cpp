@@ -86,6 +86,7 @@ namespace {
 RunOptions run_options_from(const EngineOptions& engine_options) {
   RunOptions options;
   options.seed = engine_options.seed;
+  options.estimator = engine_options.estimator;
   if (engine_options.threads) {
     options.threads = *engine_options.threads;
     if (!options.seed) options.seed = 1;
@@ -231,10 +232,13 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     RunOptions options;
     options.seed = rows[i].seed;
     options.threads = threads;
+    options.estimator = engine_options.estimator;
     run_row(rows[i], options);
   }
+  RunOptions fixed_options;
+  fixed_options.estimator = engine_options.estimator;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-  for (std::size_t k = 0; k < fixed.size(); ++k) run_row(rows[fixed[k]], RunOptions{});
+  for (std::size_t k = 0; k < fixed.size(); ++k) run_row(rows[fixed[k]], fixed_options);
   failed = group.first_failing_rank(failed) >= 0;
   if (first_process) {
     try {

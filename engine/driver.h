@@ -22,6 +22,7 @@ struct EngineOptions {
   std::optional<std::uint64_t> seed;
   std::optional<int> threads;  // 0: all cores; given without a seed, the seed is 1
   std::optional<std::filesystem::path> sweep_table;
+  Estimator estimator = Estimator::counting;
   bool quiet = false;
 };
 

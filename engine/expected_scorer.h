@@ -38,10 +38,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 #include "angular_densities.h"
 #include "counters.h"
+#include "run_setup.h"
 #include "run_state.h"
+#include "statistics.h"
+#include "streams.h"
 #include "transport.h"
 
 namespace drevik {
@@ -154,5 +159,55 @@ struct ShellCollision {
 };
 ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
                                double shell_radius_cm, double u);
+
+// ---- The estimator in the run ----------------------------------------------------------
+
+// The shell around each ball inside which collisions are scored along the flights.
+constexpr double kShellRadiusCm = 1.5;
+
+// What the estimator reads besides the run set-up: the angular densities, the primary
+// fractions and the in-ball score of every source energy.
+struct ExpectedSetup {
+  AngularDensityTables angular;
+  PrimaryFractions primary;
+  std::array<InBallScore, kEnergyBinCount + 1> source_in_ball{};
+};
+std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
+
+// The expected-value scorer of one worker. Primaries and the collisions of primaries in a
+// ball are exact and added once per run (add_exact_expectations); per history it scores
+// the next-event scores of the interaction points, the in-ball collisions of scattered
+// flights and the shell collisions of every flight, all as scatter.
+class ExpectedScorer {
+ public:
+  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected) : setup_(setup), expected_(expected) {}
+
+  // The estimator's own stream of a block (or of a fixed-sequence run, block 0 of seed 0).
+  void begin_block(std::uint64_t seed, std::uint64_t block) { uniforms_.reset(seed, block); }
+
+  void source(int /*bin*/, bool /*near_axis*/) {}
+  void flight(const Flight& flight);
+  void collision(const Point& at, const Direction& incoming, float energy_kev, const InteractionShares& shares);
+  void end_history(ScoreSums& sums) { history_.end_history(sums); }
+
+ private:
+  void add_scatter(int depth, int bin, double weight) {
+    history_.add(counter_cell(depth, kScatter, bin), weight);
+    history_.add(counter_cell(depth, kTotal, bin), weight);
+  }
+
+  const RunSetup& setup_;
+  const ExpectedSetup& expected_;
+  HistoryScore history_;
+  PhiloxUniforms uniforms_;
+  float in_ball_energy_kev_ = -1.0F;
+  InBallScore in_ball_;
+  NextEventScores next_event_;
+};
+
+// Adds the exact expectations of the run to the statistics: the incident counts, the
+// primaries and the scatter of the primaries' collisions inside the balls, each bin's
+// histories times its fractions (no variance).
+void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected, RunStatistics& statistics);
 
 }  // namespace drevik

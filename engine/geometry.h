@@ -32,7 +32,7 @@ struct Flight {
   Point end;  // the sampled end point; outside the phantom when leaves_phantom
   Direction direction;
   float energy_kev = 0.0F;
-  float total_per_cm = 0.0F;  // the phantom's attenuation coefficient at that energy
+  InteractionShares shares;  // the phantom's coefficients at that energy
   int kind = kPrimary;
   bool leaves_phantom = false;
 };

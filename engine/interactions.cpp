@@ -96,7 +96,8 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
   IncoherentResult result;
   result.angle.cos_theta = std::cos(angle);
   result.angle.sin_theta = std::sin(angle);
-  result.energy_kev = energy_kev / (1.0F + (energy_kev / kSamplerElectronRestEnergyKev) * (1.0F - result.angle.cos_theta));
+  result.energy_kev =
+      energy_kev / (1.0F + (energy_kev / kSamplerElectronRestEnergyKev) * (1.0F - result.angle.cos_theta));
   return result;
 }
 

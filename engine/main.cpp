@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
                                       "results files exist already are not run again");
+  std::string estimator = "counting";
+  app.add_option("--estimator", estimator,
+                 "counting (default): count the flights through each counter; expected: score the expected "
+                 "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
+      ->check(CLI::IsMember({"counting", "expected"}));
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
   app.set_version_flag("--version", std::string("Drevik ") + DREVIK_VERSION);
   try {
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
   if (seed_option->count() > 0) options.seed = std::stoull(seed);
   if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
   if (sweep_option->count() > 0) options.sweep_table = sweep;
+  options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
   drevik::Console errors(stderr, nullptr, console.charset());
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
   std::unique_ptr<drevik::ProcessGroup> group;

@@ -195,7 +195,9 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   comment(options.seed ? "random numbers: seed " + std::to_string(*options.seed) + " (Philox4x32-10 streams, " +
                              std::to_string(kHistoriesPerBlock) + " histories per block)"
                        : std::string("random numbers: fixed sequence"));
-  comment("estimator: counting");
+  comment(options.estimator == Estimator::expected
+              ? "estimator: expected (exact primaries, next-event scatter; counts are expected numbers of flights)"
+              : "estimator: counting");
   comment("units: primary, scatter and total are photon flights through the 1 cm counter sphere in the whole run,");
   comment("summed over all energy bins; scatter_to_primary is scatter / primary; mean_kev_* are the count-weighted");
   comment("mean bin energies in keV; every *_sd is one standard uncertainty (history by history, stratified by");

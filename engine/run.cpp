@@ -3,9 +3,11 @@
 #include <omp.h>
 
 #include <ctime>
+#include <type_traits>
 #include <vector>
 
 #include "counters.h"
+#include "expected_scorer.h"
 #include "random.h"
 #include "streams.h"
 #include "transport.h"
@@ -41,15 +43,37 @@ std::vector<Block> plan_blocks(const RunSetup& setup) {
 }
 
 // What each worker owns: its scorer, the sums of its current block and its counters.
+template <class Scorer>
 struct Worker {
-  CountingScorer scorer;
+  template <class... ScorerArguments>
+  explicit Worker(const ScorerArguments&... arguments) : scorer(arguments...) {}
+  Scorer scorer;
   ScoreSums block_sums;
   TransportWorkspace workspace;
 };
 
+// The counting scorer needs nothing; the expected-value scorer reads the run set-up and
+// its own tables, and draws from its own stream per block.
+template <class Scorer>
+std::unique_ptr<Worker<Scorer>> make_worker(const RunSetup& setup, const ExpectedSetup* expected) {
+  if constexpr (std::is_same_v<Scorer, ExpectedScorer>) {
+    return std::make_unique<Worker<Scorer>>(setup, *expected);
+  } else {
+    return std::make_unique<Worker<Scorer>>();
+  }
+}
+
+template <class Scorer>
+void begin_block(Scorer& scorer, std::uint64_t seed, std::uint64_t block) {
+  if constexpr (std::is_same_v<Scorer, ExpectedScorer>) scorer.begin_block(seed, block);
+}
+
 // Runs the described fixed sequence through all bins in order, on one thread.
-void run_fixed_sequence(const RunSetup& setup, const ProgressCallback& progress, RunResult& result) {
-  auto worker = std::make_unique<Worker>();
+template <class Scorer>
+void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const ProgressCallback& progress,
+                        RunResult& result) {
+  auto worker = make_worker<Scorer>(setup, expected);
+  begin_block(worker->scorer, 0, 0);
   auto bin_sums = std::make_unique<ScoreSums>();
   RandomGenerator generator;
   seed_generator(generator);
@@ -68,8 +92,9 @@ void run_fixed_sequence(const RunSetup& setup, const ProgressCallback& progress,
 // Runs the blocks of a seeded run on the worker threads and merges their sums in block
 // order: a block's sums are added to its bin's sums when every earlier block is merged,
 // and a bin's sums go into the statistics after its last block.
-void run_seeded(const RunSetup& setup, const RunOptions& options, const ProgressCallback& progress,
-                BlockExchange* exchange, RunResult& result) {
+template <class Scorer>
+void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
+                const ProgressCallback& progress, BlockExchange* exchange, RunResult& result) {
   const std::vector<Block> blocks = plan_blocks(setup);
   const auto block_count = static_cast<std::int64_t>(blocks.size());
   const std::uint64_t seed = *options.seed;
@@ -101,13 +126,14 @@ void run_seeded(const RunSetup& setup, const RunOptions& options, const Progress
   };
 #pragma omp parallel num_threads(resolve_thread_count(options.threads)) reduction(+ : flights)
   {
-    auto worker = std::make_unique<Worker>();
+    auto worker = make_worker<Scorer>(setup, expected);
 #pragma omp for ordered schedule(dynamic, 1)
     for (std::int64_t b = 0; b < block_count; ++b) {
       const bool mine = exchange == nullptr || exchange->owns(b);
       if (mine) {
         const Block& block = blocks[static_cast<std::size_t>(b)];
         PhiloxStream stream(seed, static_cast<std::uint64_t>(b));
+        begin_block(worker->scorer, seed, static_cast<std::uint64_t>(b));
         worker->block_sums.clear();
         run_histories(setup, block.bin, block.size, stream, worker->scorer, worker->block_sums, worker->workspace);
       }
@@ -137,7 +163,7 @@ int resolve_thread_count(int requested) { return requested > 0 ? requested : omp
 std::string run_options_text(const RunOptions& options) {
   std::string text = options.seed ? "seed " + std::to_string(*options.seed) : std::string("fixed sequence");
   if (options.seed) text += ", " + std::to_string(resolve_thread_count(options.threads)) + " thread(s)";
-  return text + ", estimator counting";
+  return text + (options.estimator == Estimator::expected ? ", estimator expected" : ", estimator counting");
 }
 
 namespace {
@@ -157,10 +183,18 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
   const clockid_t clock = options.seed ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
   const double cpu_start = cpu_seconds(clock);
   auto result = std::make_unique<RunResult>();
-  if (options.seed) {
-    run_seeded(setup, options, progress, exchange, *result);
+  if (options.estimator == Estimator::expected) {
+    const std::unique_ptr<ExpectedSetup> expected = prepare_expected_setup(setup);
+    if (options.seed) {
+      run_seeded<ExpectedScorer>(setup, expected.get(), options, progress, exchange, *result);
+    } else {
+      run_fixed_sequence<ExpectedScorer>(setup, expected.get(), progress, *result);
+    }
+    if (exchange == nullptr || exchange->merges()) add_exact_expectations(setup, *expected, result->statistics);
+  } else if (options.seed) {
+    run_seeded<CountingScorer>(setup, nullptr, options, progress, exchange, *result);
   } else {
-    run_fixed_sequence(setup, progress, *result);
+    run_fixed_sequence<CountingScorer>(setup, nullptr, progress, *result);
   }
   result->histories = result->statistics.histories;
   tallies_from_cells(result->statistics.tally, result->tallies);

@@ -14,7 +14,9 @@
 
 namespace drevik {
 
-enum class Estimator { counting };
+// counting: the flights that happen to pass through a counter; expected: the expected
+// number of crossings (exact primaries, next-event scatter), same means, less noise.
+enum class Estimator { counting, expected };
 
 struct RunOptions {
   // Without a seed: the described fixed lagged-Fibonacci sequence through all bins in

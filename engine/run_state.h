@@ -76,6 +76,13 @@ struct InteractionRecord {
   float energy_kev = 0.0F;
 };
 
+// Interaction coefficients of the phantom at one energy, log-log interpolated.
+struct InteractionShares {
+  float total_per_cm = 0.0F;                 // mu = photoelectric + incoherent + coherent
+  float photoelectric_share = 0.0F;          // p1 = photoelectric / mu
+  float absorbing_or_coherent_share = 0.0F;  // p2 = (photoelectric + coherent) / mu
+};
+
 struct InteractionTable {
   int record_count = 0;                                                 // n, 2..40
   std::array<InteractionRecord, kMaxInteractionRecords + 1> records{};  // records 1..n

@@ -62,4 +62,35 @@ inline std::int32_t advance_generator(PhiloxStream& stream) { return stream.next
 
 inline float draw_uniform(PhiloxStream& stream) { return static_cast<float>(stream.next_value()) / kGeneratorDivisor; }
 
+// Uniform deviates in (0, 1) for the estimators' own choices (directions into a counter,
+// points in a shell), apart from the random walk's stream so that the walk stays the
+// same whichever estimator scores it. Stream s of a seed is the counter half
+// (s | 2^63): the walk's block streams never reach it.
+class PhiloxUniforms {
+ public:
+  void reset(std::uint64_t seed, std::uint64_t stream) {
+    const std::uint64_t index = stream | (std::uint64_t{1} << 63U);
+    key_ = {{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U)}};
+    counter_ = {{0U, 0U, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(index >> 32U)}};
+    next_ = 4;
+  }
+
+  // (k + 0.5) / 2^32 for a 32-bit word k: never 0, never 1.
+  double next() {
+    if (next_ == 4) {
+      words_ = cipher_(counter_, key_);
+      if (++counter_[0] == 0U) ++counter_[1];
+      next_ = 0;
+    }
+    return (static_cast<double>(words_[static_cast<std::size_t>(next_++)]) + 0.5) * 0x1p-32;
+  }
+
+ private:
+  r123::Philox4x32 cipher_;
+  r123::Philox4x32::ctr_type counter_{};
+  r123::Philox4x32::key_type key_{};
+  r123::Philox4x32::ctr_type words_{};
+  int next_ = 4;
+};
+
 }  // namespace drevik

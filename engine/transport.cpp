@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "counters.h"
+#include "expected_scorer.h"
 #include "interactions.h"
 #include "random.h"
 #include "streams.h"
@@ -81,7 +82,7 @@ inline void follow_photon(Photon& photon, const RunSetup& setup, Generator& gene
                   flight.start.y + path_cm * d.sin_theta * d.sin_phi, flight.start.z + path_cm * d.cos_theta};
     flight.direction = d;
     flight.energy_kev = photon.energy_kev;
-    flight.total_per_cm = shares.total_per_cm;
+    flight.shares = shares;
     flight.kind = photon.kind;
     // Out through the entrance face, the back face or the side.
     flight.leaves_phantom = !inside_phantom(flight.end);
@@ -210,6 +211,10 @@ void run_histories(const RunSetup& setup, int bin, std::int64_t histories, Gener
 template void run_histories(const RunSetup&, int, std::int64_t, RandomGenerator&, CountingScorer&, ScoreSums&,
                             TransportWorkspace&);
 template void run_histories(const RunSetup&, int, std::int64_t, PhiloxStream&, CountingScorer&, ScoreSums&,
+                            TransportWorkspace&);
+template void run_histories(const RunSetup&, int, std::int64_t, RandomGenerator&, ExpectedScorer&, ScoreSums&,
+                            TransportWorkspace&);
+template void run_histories(const RunSetup&, int, std::int64_t, PhiloxStream&, ExpectedScorer&, ScoreSums&,
                             TransportWorkspace&);
 
 }  // namespace drevik

@@ -14,13 +14,6 @@ namespace drevik {
 
 constexpr float kEnergyCutoffKev = 2.0F;  // photons below it are no longer followed
 
-// Interaction coefficients of the phantom at one energy, log-log interpolated.
-struct InteractionShares {
-  float total_per_cm = 0.0F;                 // mu = photoelectric + incoherent + coherent
-  float photoelectric_share = 0.0F;          // p1 = photoelectric / mu
-  float absorbing_or_coherent_share = 0.0F;  // p2 = (photoelectric + coherent) / mu
-};
-
 // The coefficients at energy E, log-log interpolated between the first record above E
 // (from record 2 on) and the one before it, from the logarithms in tables.
 InteractionShares interaction_shares(const InteractionTable& table, const TransportTables& tables, float energy_kev);

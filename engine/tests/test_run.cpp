@@ -102,5 +102,40 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   }
 }
 
+// The expected-value estimator scores the same quantity as counting: every depth's
+// primary and scatter totals agree within three combined standard uncertainties, the
+// primaries carry no statistical uncertainty, and the result does not depend on threads.
+TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
+  constexpr float kCountingFluence = 20000.0F;
+  constexpr float kExpectedFluence = 4000.0F;
+  const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence));
+  const auto setup = prepare_run(default_run_conditions(kExpectedFluence));
+  RunOptions counting;
+  counting.seed = 21;
+  counting.threads = 2;
+  const auto counted = simulate(*counting_setup, counting);
+  RunOptions expected = counting;
+  expected.seed = 22;
+  expected.estimator = Estimator::expected;
+  const auto scored = simulate(*setup, expected);
+  const double scale = kCountingFluence / kExpectedFluence;
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    const DepthSummary a = summarise_depth(counted->statistics, depth);
+    const DepthSummary b = summarise_depth(scored->statistics, depth);
+    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter}) {
+      const ValueWithUncertainty& x = a.*member;
+      const ValueWithUncertainty& y = b.*member;
+      EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
+    }
+    EXPECT_EQ(b.primary.sd, 0.0) << depth;
+    // Far less noise in the scatter for the same number of histories.
+    EXPECT_LT(b.scatter.sd / b.scatter.value / std::sqrt(scale), 0.4 * a.scatter.sd / a.scatter.value) << depth;
+  }
+  expected.threads = 1;
+  const auto one_thread = simulate(*setup, expected);
+  EXPECT_EQ(one_thread->statistics.tally, scored->statistics.tally);
+  EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
+}
+
 }  // namespace
 }  // namespace drevik
