@@ -2,7 +2,10 @@
 
 #include <omp.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -42,13 +45,12 @@ std::vector<Block> plan_blocks(const RunSetup& setup) {
   return blocks;
 }
 
-// What each worker owns: its scorer, the sums of its current block and its counters.
+// What each worker owns: its scorer and its counters.
 template <class Scorer>
 struct Worker {
   template <class... ScorerArguments>
   explicit Worker(const ScorerArguments&... arguments) : scorer(arguments...) {}
   Scorer scorer;
-  ScoreSums block_sums;
   TransportWorkspace workspace;
 };
 
@@ -89,9 +91,69 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
   result.flights = worker->workspace.flights;
 }
 
+// The blocks' sums on their way to the merge: a block finished out of order waits here,
+// and whichever thread finishes the next block in order merges every block that is then
+// ready, so no thread waits for another to finish. At most a few sums per thread are
+// waiting at any time; their buffers are reused.
+class OrderedMerge {
+ public:
+  OrderedMerge(std::int64_t block_count, int threads)
+      : waiting_(static_cast<std::size_t>(block_count)), buffer_limit_(4 * threads + 2) {}
+
+  // A buffer for the next block: the thread that holds the lowest unmerged block always
+  // has one, so the merge never stalls for want of buffers.
+  std::unique_ptr<ScoreSums> take_buffer() {
+    std::unique_lock lock(mutex_);
+    buffer_free_.wait(lock, [this] { return !free_.empty() || buffers_ < buffer_limit_; });
+    if (free_.empty()) {
+      ++buffers_;
+      return std::make_unique<ScoreSums>();
+    }
+    std::unique_ptr<ScoreSums> buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+
+  void give_back(std::unique_ptr<ScoreSums> buffer) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(buffer));
+    buffer_free_.notify_all();
+  }
+
+  // Hands in the sums of block b (nullptr for a block another process computes) and
+  // passes every block that is ready in order to consume(block, sums).
+  template <class Consume>
+  void hand_in(std::int64_t b, std::unique_ptr<ScoreSums> sums, Consume&& consume) {
+    const std::lock_guard lock(mutex_);
+    waiting_[static_cast<std::size_t>(b)] = {true, std::move(sums)};
+    while (next_ < static_cast<std::int64_t>(waiting_.size()) && waiting_[static_cast<std::size_t>(next_)].ready) {
+      Slot& slot = waiting_[static_cast<std::size_t>(next_)];
+      consume(next_, slot.sums.get());
+      if (slot.sums) free_.push_back(std::move(slot.sums));
+      ++next_;
+    }
+    buffer_free_.notify_all();
+  }
+
+ private:
+  struct Slot {
+    bool ready = false;
+    std::unique_ptr<ScoreSums> sums;
+  };
+  std::mutex mutex_;
+  std::condition_variable buffer_free_;
+  std::vector<Slot> waiting_;
+  std::vector<std::unique_ptr<ScoreSums>> free_;
+  int buffers_ = 0;
+  int buffer_limit_;
+  std::int64_t next_ = 0;
+};
+
 // Runs the blocks of a seeded run on the worker threads and merges their sums in block
-// order: a block's sums are added to its bin's sums when every earlier block is merged,
-// and a bin's sums go into the statistics after its last block.
+// order: a block's sums are added to its bin's sums after every earlier block, and a
+// bin's sums go into the statistics after its last block. Under several processes, the
+// merging process receives the other processes' blocks in their place in the order, and
+// the others send theirs in order.
 template <class Scorer>
 void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
                 const ProgressCallback& progress, BlockExchange* exchange, RunResult& result) {
@@ -99,60 +161,56 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
   const auto block_count = static_cast<std::int64_t>(blocks.size());
   const std::uint64_t seed = *options.seed;
   const bool merging = exchange == nullptr || exchange->merges();
+  const int threads = resolve_thread_count(options.threads);
   auto bin_sums = std::make_unique<ScoreSums>();
   auto received = std::make_unique<ScoreSums>();
   std::int64_t done = 0;
-  std::int64_t next_to_merge = 0;
-  std::int64_t flights = 0;
-  // Adds block b's sums (computed here or received) to the run, in block order.
-  auto merge = [&](std::int64_t b, const ScoreSums& sums) {
+  // Block b's sums (computed here, or null: computed by another process) in block order.
+  auto consume = [&](std::int64_t b, const ScoreSums* sums) {
+    if (!merging) {
+      if (sums != nullptr) exchange->send(b, *sums);
+      return;
+    }
+    if (sums == nullptr) {
+      exchange->receive(b, *received);
+      sums = received.get();
+    }
     const Block& block = blocks[static_cast<std::size_t>(b)];
     if (block.first_of_bin) {
       if (progress) progress({block.bin, setup.bin_count, done, setup.total_histories});
       bin_sums->clear();
     }
-    bin_sums->add(sums);
+    bin_sums->add(*sums);
     done += block.size;
     if (block.last_of_bin) result.statistics.add_source_bin(*bin_sums);
   };
-  // Merges every block before `until` that another process computed.
-  auto merge_received = [&](std::int64_t until) {
-    for (; next_to_merge < until; ++next_to_merge) {
-      if (exchange != nullptr && !exchange->owns(next_to_merge)) {
-        exchange->receive(next_to_merge, *received);
-        merge(next_to_merge, *received);
-      }
-    }
-  };
-#pragma omp parallel num_threads(resolve_thread_count(options.threads)) reduction(+ : flights)
+  OrderedMerge merge(block_count, threads);
+  std::atomic<std::int64_t> next_block{0};
+  std::int64_t flights = 0;
+#pragma omp parallel num_threads(threads) reduction(+ : flights)
   {
     auto worker = make_worker<Scorer>(setup, expected);
-#pragma omp for ordered schedule(dynamic, 1)
-    for (std::int64_t b = 0; b < block_count; ++b) {
-      const bool mine = exchange == nullptr || exchange->owns(b);
-      if (mine) {
-        const Block& block = blocks[static_cast<std::size_t>(b)];
-        PhiloxStream stream(seed, static_cast<std::uint64_t>(b));
-        begin_block(worker->scorer, seed, static_cast<std::uint64_t>(b));
-        worker->block_sums.clear();
-        run_histories(setup, block.bin, block.size, stream, worker->scorer, worker->block_sums, worker->workspace);
+    for (;;) {
+      std::unique_ptr<ScoreSums> sums = merge.take_buffer();
+      const std::int64_t b = next_block++;
+      if (b >= block_count) {
+        merge.give_back(std::move(sums));
+        break;
       }
-#pragma omp ordered
-      {
-        if (mine) {
-          if (merging) {
-            merge_received(b);
-            merge(b, worker->block_sums);
-            next_to_merge = b + 1;
-          } else {
-            exchange->send(b, worker->block_sums);
-          }
-        }
+      if (exchange != nullptr && !exchange->owns(b)) {
+        merge.give_back(std::move(sums));
+        merge.hand_in(b, nullptr, consume);
+        continue;
       }
+      const Block& block = blocks[static_cast<std::size_t>(b)];
+      PhiloxStream stream(seed, static_cast<std::uint64_t>(b));
+      begin_block(worker->scorer, seed, static_cast<std::uint64_t>(b));
+      sums->clear();
+      run_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace);
+      merge.hand_in(b, std::move(sums), consume);
     }
     flights += worker->workspace.flights;
   }
-  if (merging) merge_received(block_count);
   result.flights = flights;
 }
 
