@@ -2,7 +2,7 @@
 # End-to-end run through the real windows on a virtual X display: intro -> conditions window
 # (a name and a small fluence, confirm, start the engine) -> the engine's two Enter prompts in
 # its terminal -> the results file -> the viewer (read it, draw the 10 cm graph, read off a
-# value) -> a screenshot of the viewer.
+# value) -> a screenshot of the viewer -> the graph saved as SVG and PDF with Ctrl+S.
 #
 #   tools/e2e_run.sh [BIN_DIR] [SCREENSHOT]
 #
@@ -97,6 +97,8 @@ type_into() {  # type_into WINDOW DESIGNED_WIDTH X Y TEXT: replaces a text box's
 
 cd "$work"
 step "working folder $work"
+# The program's remembered settings go to the run's own folder, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 "$bin/Velmora" > "$work/velmora.log" 2>&1 &
 velmora_pid=$!
 
@@ -151,4 +153,27 @@ import -window "$viewer" "$shot"
 red=$(convert "$shot" -fill black +opaque "rgb(255,0,0)" -fill white -opaque "rgb(255,0,0)" -format "%[fx:mean*w*h]" info:)
 step "screenshot $shot ($red red pixels)"
 awk -v r="$red" 'BEGIN { exit !(r > 500) }' || fail "no red total curve in the viewer"
+
+# Figures for papers: Ctrl+S opens the file dialog, the name's ending chooses the format.
+save_figure() {  # save_figure PATH
+  # shellcheck disable=SC2046
+  xdotool mousemove --sync $(point_in "$viewer" 1120 60 600) # off the plot, so the read-out stays
+  xdotool windowfocus --sync "$viewer" 2> /dev/null || true
+  xdotool key --clearmodifiers ctrl+s
+  wait_until 15 test -n "$(xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null)" ||
+    fail "no file dialog for $1"
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool key --clearmodifiers Return
+  wait_until 15 test -s "$1" || fail "$1 was not written"
+  wait_until 10 test -z "$(xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null)" ||
+    fail "the file dialog for $1 did not close"
+}
+save_figure "$work/figure.svg"
+grep -q '<path' "$work/figure.svg" && grep -q '<text' "$work/figure.svg" || fail "figure.svg has no paths or texts"
+! grep -q '<image' "$work/figure.svg" || fail "figure.svg holds a bitmap"
+save_figure "$work/figure.pdf"
+[ "$(head -c 5 "$work/figure.pdf")" = "%PDF-" ] || fail "figure.pdf does not start with %PDF-"
+step "figures: figure.svg $(wc -c < "$work/figure.svg") bytes, figure.pdf $(wc -c < "$work/figure.pdf") bytes"
 step "passed"
