@@ -3,8 +3,8 @@
 // writes into <folder>: viewer_bands.png (the first file at 10 cm with its uncertainty bands),
 // viewer_axis.png (the same on the energy axis of its tube voltage), viewer_overlay.png (the
 // second file drawn over the first at 0 cm with normalisation on), summary_window.png (the first file's
-// summary), viewer_magnified.png (the first file with the vertical scale "4.0") and figure.png
-// (the overlay exported at twice the surface's resolution).
+// summary), viewer_magnified.png (the first file with the vertical scale "4.0") and the overlay
+// exported as figure.png (twice the surface's resolution), figure.svg and figure.pdf.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -103,8 +103,15 @@ int main(int argc, char* argv[]) {
   ok = save(viewer, folder.filePath("viewer_overlay.png")) && ok;
   auto* plot = control<velmora::SpectrumPlot>(viewer, "Picture1");
   QString error;
-  const QString figure = folder.filePath("figure.png");
-  const bool exported = velmora::save_plot_png(*plot, figure, plot->drawing_size() * 2, &error);
-  QTextStream(stdout) << (exported ? "wrote " + figure : "cannot write " + figure + ": " + error) << Qt::endl;
+  bool exported = true;
+  for (const QString name : {"figure.png", "figure.svg", "figure.pdf"}) {
+    const QString path = folder.filePath(name);
+    bool written = false;
+    if (name.endsWith(".png")) written = velmora::save_plot_png(*plot, path, plot->drawing_size() * 2, &error);
+    if (name.endsWith(".svg")) written = velmora::save_plot_svg(*plot, path, &error);
+    if (name.endsWith(".pdf")) written = velmora::save_plot_pdf(*plot, path, &error);
+    QTextStream(stdout) << (written ? "wrote " + path : "cannot write " + path + ": " + error) << Qt::endl;
+    exported = exported && written;
+  }
   return ok && exported ? 0 : 1;
 }
