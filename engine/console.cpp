@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -94,6 +95,21 @@ void Console::line(std::string_view utf8_text) {
   std::fputc('\n', out_);
   std::fflush(out_);
 }
+
+void Console::status(std::string_view utf8_text) {
+  if (out_ == nullptr) return;
+  const std::string text = "\r" + utf8_to_charset(utf8_text, charset_) + "\x1b[K";
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+void Console::finish_status() {
+  if (out_ == nullptr) return;
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+bool Console::is_terminal() const { return out_ != nullptr && isatty(fileno(out_)) != 0; }
 
 void Console::wait_for_enter() {
   if (in_ == nullptr) return;

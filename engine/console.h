@@ -32,8 +32,14 @@ class Console {
 
   // Writes one line given in UTF-8, converted to the console's character set.
   void line(std::string_view utf8_text);
+  // Replaces the current line of a terminal by the text (no line end): an updating
+  // progress line. finish_status ends it.
+  void status(std::string_view utf8_text);
+  void finish_status();
   // Waits until Enter; what was typed is ignored, end of input counts as Enter.
   void wait_for_enter();
+  // Whether the output goes to a terminal.
+  [[nodiscard]] bool is_terminal() const;
   [[nodiscard]] Charset charset() const { return charset_; }
 
  private:

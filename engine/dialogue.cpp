@@ -77,4 +77,12 @@ Lines final_lines(const RunConditions& conditions, Charset charset) {
           text_line(" "), text_line(" ---  Enter キーを押してください  ---")};
 }
 
+Lines cut_name_lines(const RunConditions& conditions, Charset charset) {
+  if (!conditions.results_file_name_cut) return {};
+  const std::string_view name(conditions.results_file_name.data(), conditions.results_file_name.size());
+  const std::string kept = charset_to_utf8(name.substr(0, name.find_last_not_of(' ') + 1), charset);
+  return {text_line(" "),
+          text_line(" *** 注意：結果ファイル名が 30 バイトを超えるため \"" + kept + "\" に切り詰めます")};
+}
+
 }  // namespace drevik

@@ -12,12 +12,19 @@ namespace drevik {
 
 using Lines = std::vector<std::string>;
 
-Lines banner_lines();                                                 // B1..B9
-Lines echo_lines(const RunConditions& conditions);                    // E1..E12
-Lines notice_lines();                                                 // P1..P7
-Lines start_time_lines(const ClockTime& start);                       // T1..T3
-Lines end_time_lines(const ClockTime& end);                           // T4..T5
-Lines final_lines(const RunConditions& conditions, Charset charset);  // F1..F5
+// The nine banner lines: what is simulated, the phantom, the counters.
+Lines banner_lines();
+// The twelve lines echoing the run conditions as read.
+Lines echo_lines(const RunConditions& conditions);
+// The seven lines before the first wait: a run may take long, Ctrl+C stops it, Enter starts it.
+Lines notice_lines();
+// The start and end times of the calculation.
+Lines start_time_lines(const ClockTime& start);
+Lines end_time_lines(const ClockTime& end);
+// The five closing lines: where the results were saved, and the prompt for the last Enter.
+Lines final_lines(const RunConditions& conditions, Charset charset);
+// A warning that the results name was cut to the 30-byte field; no lines when it was not.
+Lines cut_name_lines(const RunConditions& conditions, Charset charset);
 constexpr const char* kStopLine = "Stop - Program terminated.";
 
 }  // namespace drevik

@@ -1,20 +1,34 @@
+// The tube's output spectrum.
+//
+// Bremsstrahlung: the thick-target model of Birch and Marshall (R. Birch, M. Marshall,
+// "Computation of bremsstrahlung X-ray spectra and comparison with spectra measured
+// with a Ge(Li) detector", Phys. Med. Biol. 24 (1979) 505-517), or the semi-empirical
+// model of Tucker, Barnes and Chakraborty ("Semiempirical model for generating tungsten
+// target x-ray spectra", Med. Phys. 18 (1991) 211-218). Both integrate the photon
+// emission of the electron as it slows down in the target, with the electron energy
+// T at depth x given by the Thomson-Whiddington law V^2 - T^2 = rho C x
+// (R. Whiddington, Proc. R. Soc. Lond. A 86 (1912) 360-370), and attenuate each photon
+// on its way out of the target at the anode angle.
 #include "incident_spectrum.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "physical_constants.h"
+
 namespace drevik {
 
 namespace {
 
-constexpr double kTungstenDensityGPerCm3 = 19.3;
-constexpr double kElectronRestEnergyKev = 511.0;
 constexpr float kKLineThresholdKv = 70.0F;      // no K lines at or below this voltage
 constexpr float kKLineCapThresholdKv = 200.0F;  // above it the K-line factor is the cap
 constexpr float kKLineCapPercent = 7.0F;
 constexpr double kSinglePhaseWeightSine = 0.75;  // sin(phase) at which the weight reaches 1
 
-// Tungsten K lines: bin of the line energy and its share of the K-line total.
+// Tungsten K lines: bin of the line energy and its share of the K-line total, the
+// relative emission rates Ka1 : Ka2 : Kb1 : Kb2 of about 100 : 58 : 32 : 8 (compare the
+// measured K x-ray emission rates of S. I. Salem, S. L. Panossian, R. A. Krause,
+// At. Data Nucl. Data Tables 14 (1974) 91-109).
 struct KLine {
   int bin;
   double share;
@@ -29,14 +43,17 @@ constexpr std::array<KLine, 4> kTungstenKLines = {{
 // The engine's pi (3.141592 in single precision) times degrees / 180.
 double radians(float angle_deg) { return static_cast<double>(kPi) * static_cast<double>(angle_deg) / 180.0; }
 
-// Birch: F_B(x) (1 + T/511) exp(-mu_W l).
+// Birch and Marshall's term: their fitted bremsstrahlung shape F_B(x) in x = E / T, the
+// relativistic factor (1 + T / m_e c^2), and the self-absorption exp(-mu_W l).
 double birch_term(float x, float electron_kev, float tungsten_mu, float path_cm) {
   return birch_shape(x) * (1.0 + static_cast<double>(electron_kev) / kElectronRestEnergyKev) *
          std::exp(-static_cast<double>(tungsten_mu) * static_cast<double>(path_cm));
 }
 
-// Tucker: F_T(x) (0.03658 + 0.000029 E) (1 + 511/T) / (1036.1 exp(-0.04695 T) + 202.41) exp(-mu_W l);
-// the divisor stands for the electron stopping power of tungsten.
+// Tucker, Barnes and Chakraborty's term: F_T(x) (0.03658 + 0.000029 E) (1 + m_e c^2 / T)
+// / (1036.1 exp(-0.04695 T) + 202.41) exp(-mu_W l); the divisor is their fit of the
+// electron stopping power of tungsten (keV cm2/g), the factor in E their energy
+// dependence of the bremsstrahlung cross section.
 double tucker_term(float x, float photon_kev, float electron_kev, float tungsten_mu, float path_cm) {
   const auto shape_times_energy_factor =
       static_cast<float>(tucker_shape(x) * (0.03658 + 0.000029 * static_cast<double>(photon_kev)));
@@ -83,12 +100,17 @@ float effective_voltage_kv(float tube_voltage_kv, std::int32_t phase_angle_deg) 
                             std::sin(radians(static_cast<float>(phase_angle_deg))));
 }
 
+// The Thomson-Whiddington constant C(V) of tungsten in keV^2 cm2/g: a fourth-order
+// polynomial fit in the tube voltage, as used with Birch and Marshall's model.
 float range_constant(float voltage_kv) {
   const auto v = static_cast<double>(voltage_kv);
   return static_cast<float>(141766.0 + 12157.0 * v - 111.046 * std::pow(v, 2.0) + 0.552536 * std::pow(v, 3.0) -
                             0.000970158 * std::pow(v, 4.0));
 }
 
+// The K lines' intensity relative to the bremsstrahlung: an empirical fit that rises from
+// 0 at the 69.5 keV K edge of tungsten (taken as 70 kV) and levels off at 7 % above
+// 200 kV.
 float characteristic_factor_percent(float voltage_kv) {
   if (!(voltage_kv > kKLineThresholdKv)) return 0.0F;
   if (voltage_kv > kKLineCapThresholdKv) return kKLineCapPercent;

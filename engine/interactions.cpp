@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry.h"
+#include "physical_constants.h"
 #include "random.h"
+#include "streams.h"
+#include "table_search.h"
 
 namespace drevik {
 
 namespace {
 
-constexpr float kElectronRestEnergyKev = 511.0F;
-constexpr float kPlanckTimesLightKevAngstrom = 12.4F;  // h c: wavelength in A = 12.4 / E in keV
-constexpr float kBindingLimitPerAngstrom = 10.0F;      // no binding correction above this momentum transfer
+constexpr auto kElectronRestEnergyKevF = static_cast<float>(kElectronRestEnergyKev);
+constexpr auto kPlanckTimesLightF = static_cast<float>(kPlanckTimesLightKevAngstrom);
+constexpr float kBindingLimitPerAngstrom = 10.0F;  // no binding correction above this momentum transfer
 
 using Column = std::array<float, kFormFactorRows + 1>;
 
@@ -19,10 +23,7 @@ using Column = std::array<float, kFormFactorRows + 1>;
 // not reach v. The search starts at a guess from an index and steps down, then up, so
 // that it finds the same row from any guess.
 int first_row_above(const Column& column, float v, int guess) {
-  int k = guess < 2 ? 2 : guess;
-  while (k > 2 && column[k - 1] > v) --k;
-  while (k < kFormFactorRows && !(column[k] > v)) ++k;
-  return k;
+  return first_index_above([&column](int k) { return column[static_cast<std::size_t>(k)]; }, v, guess, kFormFactorRows);
 }
 
 // S(x) by linear interpolation in the incoherent scattering function, 0 <= x < 10 1/A.
@@ -34,8 +35,6 @@ float incoherent_function_at(const FormFactorTable& table, const TransportTables
   const auto& s = table.incoherent_function;
   return (s[k] - s[k - 1]) / (xs[k] - xs[k - 1]) * (x - xs[k - 1]) + s[k - 1];
 }
-
-float clamp_cosine(float c) { return c > 1.0F ? 1.0F : (c < -1.0F ? -1.0F : c); }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ void prepare_scattering_index(const FormFactorTable& form_factor, TransportTable
 }
 
 float kahn_branch_share(float energy_kev) {
-  const float lambda = kElectronRestEnergyKev / energy_kev;
+  const float lambda = kElectronRestEnergyKevF / energy_kev;
   return (lambda + 2.0F) / (9.0F * lambda + 2.0F);
 }
 
@@ -67,9 +66,10 @@ float scattering_angle_from_cosine(float cosine) {
   return c < 0.0F ? angle + kPi : angle;
 }
 
+template <class Generator>
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                   RandomGenerator& generator) {
-  const float lambda = kElectronRestEnergyKev / energy_kev;  // wavelength in Compton units
+                                   Generator& generator) {
+  const float lambda = kElectronRestEnergyKevF / energy_kev;  // wavelength in Compton units
   const float branch_share = (lambda + 2.0F) / (9.0F * lambda + 2.0F);
   float angle = 0.0F;
   for (;;) {
@@ -89,10 +89,10 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
     }
     if (!accepted) continue;
     // Compton relation: the wavelength grows by 1 - cos(theta) in Compton units.
-    const float cosine = 1.0F - (xi - 1.0F) * (kElectronRestEnergyKev / energy_kev);
+    const float cosine = 1.0F - (xi - 1.0F) * (kElectronRestEnergyKevF / energy_kev);
     angle = scattering_angle_from_cosine(cosine);
     // Binding correction by the incoherent scattering function at x = sin(theta/2) / wavelength.
-    const float x = std::sin(angle * 0.5F) * energy_kev / kPlanckTimesLightKevAngstrom;
+    const float x = std::sin(angle * 0.5F) * energy_kev / kPlanckTimesLightF;
     if (!(x < kBindingLimitPerAngstrom)) break;
     const float s = incoherent_function_at(form_factor, tables, x);
     if (s / form_factor.incoherent_function_max >= draw_uniform(generator)) break;
@@ -100,12 +100,13 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
   IncoherentResult result;
   result.angle.cos_theta = std::cos(angle);
   result.angle.sin_theta = std::sin(angle);
-  result.energy_kev = energy_kev / (1.0F + (energy_kev / kElectronRestEnergyKev) * (1.0F - result.angle.cos_theta));
+  result.energy_kev = energy_kev / (1.0F + (energy_kev / kElectronRestEnergyKevF) * (1.0F - result.angle.cos_theta));
   return result;
 }
 
+template <class Generator>
 ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                RandomGenerator& generator) {
+                                Generator& generator) {
   const auto& xs = form_factor.momentum_transfer;
   const auto& cumulative = form_factor.coherent_cumulative;
   float cosine = 1.0F;
@@ -116,7 +117,7 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
     const int guess = tables.cumulative_row[static_cast<std::size_t>(std::clamp(bucket, 0, kCumulativeIndexCount - 1))];
     const int k = first_row_above(cumulative, y, guess);
     const float x = (xs[k] - xs[k - 1]) * (y - cumulative[k - 1]) / (cumulative[k] - cumulative[k - 1]) + xs[k - 1];
-    const float half_angle_sine = x * kPlanckTimesLightKevAngstrom / energy_kev;  // sin(theta/2)
+    const float half_angle_sine = x * kPlanckTimesLightF / energy_kev;  // sin(theta/2)
     if (half_angle_sine > 1.0F) continue;
     cosine = 1.0F - 2.0F * (half_angle_sine * half_angle_sine);
     // Thomson factor (1 + cos^2) / 2 by rejection.
@@ -128,5 +129,10 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
   angle.sin_theta = std::sqrt(1.0F - angle.cos_theta * angle.cos_theta);
   return angle;
 }
+
+template IncoherentResult sample_incoherent(float, const FormFactorTable&, const TransportTables&, RandomGenerator&);
+template IncoherentResult sample_incoherent(float, const FormFactorTable&, const TransportTables&, PhiloxStream&);
+template ScatteringAngle sample_coherent(float, const FormFactorTable&, const TransportTables&, RandomGenerator&);
+template ScatteringAngle sample_coherent(float, const FormFactorTable&, const TransportTables&, PhiloxStream&);
 
 }  // namespace drevik

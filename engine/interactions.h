@@ -27,14 +27,22 @@ float scattering_angle_from_cosine(float cosine);
 // from the scattering rows; the samplers below start their row searches there.
 void prepare_scattering_index(const FormFactorTable& form_factor, TransportTables& tables);
 
-// Klein-Nishina by Kahn's rejection method, then rejection by S(x) / S_max for binding.
+// Klein-Nishina by Kahn's rejection method (H. Kahn, "Applications of Monte Carlo",
+// RAND report RM-1237-AEC, 1956; see also J. H. Hubbell et al., J. Phys. Chem. Ref.
+// Data 4 (1975) 471 for S(x)), then rejection by S(x) / S_max for the binding of the
+// electrons (the incoherent scattering function approximation).
 // Three draws per Kahn attempt, one more per binding test when x < 10 1/A.
+// Generator: the lagged-Fibonacci RandomGenerator or a PhiloxStream.
+template <class Generator>
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                   RandomGenerator& generator);
+                                   Generator& generator);
 
-// Momentum transfer from the cumulative form-factor distribution, then rejection by
-// (1 + cos^2) / 2. One draw per momentum transfer, one per (1 + cos^2) / 2 test.
+// Momentum transfer from the cumulative distribution of the squared atomic form factor,
+// then rejection by the Thomson factor (1 + cos^2) / 2 (the form-factor approximation of
+// Rayleigh scattering; the cumulative is tabulated in the material file). One draw per momentum transfer, one per (1 +
+// cos^2) / 2 test.
+template <class Generator>
 ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
-                                RandomGenerator& generator);
+                                Generator& generator);
 
 }  // namespace drevik

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
+#include "counters.h"
 #include "fixed_format.h"
 #include "input_error.h"
 #include "run_conditions.h"
@@ -109,7 +112,10 @@ void form_totals(Tallies& tallies, int bin_count) {
   }
 }
 
-std::string results_file_text(const RunConditions& conditions, const Tallies& tallies) {
+namespace {
+
+// The ten condition lines and the heading line shared by the results and uncertainty files.
+std::string condition_lines_text(const RunConditions& conditions) {
   std::string text;
   const int rectification = conditions.rectification_code;
   append_line(text, rectification == 1   ? " Constant potential rectification"
@@ -125,20 +131,98 @@ std::string results_file_text(const RunConditions& conditions, const Tallies& ta
   append_line(text, conditions.formula_code == 1 ? " by Birch formula" : " by Tucker formula");
   append_line(text, conditions.phantom_code == 1 ? " in water phantom" : " in ICRU Soft-tissue phantom");
   append_line(text, kHeadingLine);
+  return text;
+}
+
+// One row per bin: the energy, then the incident column and the 18 counter columns.
+template <class Field>
+std::string rows_text(const RunConditions& conditions, const Tallies& tallies, Field field) {
+  std::string text;
   const int bin_count = bin_count_for_voltage(conditions.tube_voltage_kv);
   for (int bin = 1; bin <= bin_count && bin <= kEnergyBinCount; ++bin) {
     std::string row = format_fixed(static_cast<float>(bin) * kBinWidthKev, 6, 1);
     row += ',';
-    row += format_fixed(tallies.incident_count[bin], 10, 0);
+    row += field(tallies.incident_count[bin]);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       for (int kind = kPrimary; kind <= kTotal; ++kind) {
         row += ',';
-        row += format_fixed(tallies.counter_tally[depth][kind][bin], 10, 0);
+        row += field(tallies.counter_tally[depth][kind][bin]);
       }
     }
     append_line(text, row);
   }
   return text;
+}
+
+}  // namespace
+
+std::string results_file_text(const RunConditions& conditions, const Tallies& tallies) {
+  return condition_lines_text(conditions) +
+         rows_text(conditions, tallies, [](double count) { return format_fixed(count, 10, 0); });
+}
+
+std::string plain_decimal(double value, int significant_digits) {
+  if (!std::isfinite(value)) return "";
+  if (value == 0.0) return "0";
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int decimals = std::max(0, significant_digits - 1 - magnitude);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations) {
+  return condition_lines_text(conditions) +
+         rows_text(conditions, deviations, [](double sd) { return plain_decimal(sd); });
+}
+
+std::string summary_file_text(const RunConditions& conditions, const RunResult& result, const RunOptions& options,
+                              const std::string& results_name) {
+  std::string text;
+  auto comment = [&text](const std::string& line) { text += "# " + line + "\n"; };
+  comment("Per-depth summary of " + results_name);
+  std::string condition_text = condition_lines_text(conditions);
+  std::size_t begin = 0;
+  for (int line = 0; line < 10; ++line) {
+    const std::size_t end = condition_text.find(kLineEnd, begin);
+    comment("condition:" + condition_text.substr(begin, end - begin));
+    begin = end + 2;
+  }
+  comment("histories: " + std::to_string(result.histories));
+  char cpu[64];
+  std::snprintf(cpu, sizeof cpu, "%.2f", result.cpu_seconds);
+  comment(std::string("cpu_seconds: ") + cpu);
+  comment(options.seed ? "random numbers: seed " + std::to_string(*options.seed) + " (Philox4x32-10 streams, " +
+                             std::to_string(kHistoriesPerBlock) + " histories per block)"
+                       : std::string("random numbers: fixed sequence"));
+  comment("estimator: counting");
+  comment("units: primary, scatter and total are photon flights through the 1 cm counter sphere in the whole run,");
+  comment("summed over all energy bins; scatter_to_primary is scatter / primary; mean_kev_* are the count-weighted");
+  comment("mean bin energies in keV; every *_sd is one standard uncertainty (history by history, stratified by");
+  comment("source bin; ratio and means include the covariances of their parts)");
+  text +=
+      "depth_cm,primary,primary_sd,scatter,scatter_sd,total,total_sd,scatter_to_primary,scatter_to_primary_sd,"
+      "mean_kev_primary,mean_kev_primary_sd,mean_kev_scatter,mean_kev_scatter_sd,mean_kev_total,mean_kev_total_sd\n";
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    const DepthSummary s = summarise_depth(result.statistics, depth);
+    std::string row = plain_decimal(s.depth_cm, 1);
+    for (const ValueWithUncertainty* v : {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary,
+                                          &s.mean_kev_scatter, &s.mean_kev_total}) {
+      row += ',' + plain_decimal(v->value) + ',' + plain_decimal(v->sd);
+    }
+    text += row + "\n";
+  }
+  return text;
+}
+
+std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix) {
+  std::string name = results_file.filename().string();
+  if (name.size() >= 4) {
+    std::string ending = name.substr(name.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".csv") name.resize(name.size() - 4);
+  }
+  return results_file.parent_path() / (name + std::string(suffix));
 }
 
 void write_file_replacing(const std::filesystem::path& file, std::string_view bytes, void (*before_rename)()) {
@@ -182,9 +266,12 @@ void write_file_replacing(const std::filesystem::path& file, std::string_view by
   temporary_registered = 0;
 }
 
-void write_results_file(RunState& state) {
-  form_totals(state.tallies, bin_count_for_voltage(state.conditions.tube_voltage_kv));
-  write_file_replacing(results_file_name_text(state.conditions), results_file_text(state.conditions, state.tallies));
+void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
+                     const RunResult& result, const RunOptions& options) {
+  write_file_replacing(companion_file(results_file, kSigmaSuffix), sigma_file_text(conditions, result.deviations));
+  write_file_replacing(companion_file(results_file, kSummarySuffix),
+                       summary_file_text(conditions, result, options, results_file.filename().string()));
+  write_file_replacing(results_file, results_file_text(conditions, result.tallies));
 }
 
 }  // namespace drevik

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "run.h"
 #include "run_state.h"
 
 namespace drevik {
@@ -15,6 +16,24 @@ void form_totals(Tallies& tallies, int bin_count);
 // The whole file as written: every line ended by CR LF, rows for bins 1..trunc(2 x kV).
 std::string results_file_text(const RunConditions& conditions, const Tallies& tallies);
 
+// The uncertainty file: the results file's lines with every count replaced by its
+// standard uncertainty, in plain decimal with six significant digits.
+std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations);
+
+// The per-depth summary: '#' lines describing the run, a heading, one row per depth.
+std::string summary_file_text(const RunConditions& conditions, const RunResult& result, const RunOptions& options,
+                              const std::string& results_name);
+
+// A companion of a results file: its name without a final ".csv" (any case), then the
+// suffix ("_sigma.csv", "_summary.csv").
+std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
+constexpr const char* kSigmaSuffix = "_sigma.csv";
+constexpr const char* kSummarySuffix = "_summary.csv";
+
+// A value in plain decimal (never an exponent) with the given significant digits; an
+// empty text for a value that is not finite.
+std::string plain_decimal(double value, int significant_digits = 6);
+
 // Writes bytes to a temporary file in the file's folder and renames it over the file,
 // so that a failed write leaves neither a partial file nor a damaged older one. An
 // interrupt or termination signal during the write removes the temporary file.
@@ -22,7 +41,10 @@ std::string results_file_text(const RunConditions& conditions, const Tallies& ta
 // Throws InputError naming the file and the system's reason.
 void write_file_replacing(const std::filesystem::path& file, std::string_view bytes, void (*before_rename)() = nullptr);
 
-// Forms the totals and writes the results file under the run's file name.
-void write_results_file(RunState& state);
+// Writes the uncertainty file, the summary and, last, the results file, each whole or
+// not at all: a results file that exists always has its companions beside it. One
+// write at a time per process (the interrupt clean-up knows one temporary file).
+void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
+                     const RunResult& result, const RunOptions& options);
 
 }  // namespace drevik

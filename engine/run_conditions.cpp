@@ -42,6 +42,12 @@ constexpr CodeLine kCodeLines[] = {
     {&RunConditions::phantom_code, "the phantom code (an integer)"},
 };
 
+// The length of a name line without its trailing blanks.
+std::size_t trimmed_name_length(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 std::string shown(std::string_view line) {
   line = without_carriage_return(line);
   constexpr std::size_t kShownBytes = 40;
@@ -54,6 +60,10 @@ RunConditions read_run_conditions(const std::filesystem::path& file, Charset cha
   const std::string name = file.filename().string();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw InputError(name, 0, "cannot open the run-conditions file (missing or unreadable)");
+  return read_run_conditions(in, name, charset);
+}
+
+RunConditions read_run_conditions(std::istream& in, const std::string& name, Charset charset) {
   RunConditions conditions;
   std::string line;
   int line_number = 0;
@@ -80,6 +90,7 @@ RunConditions read_run_conditions(const std::filesystem::path& file, Charset cha
   const std::size_t kept = whole_character_prefix(text, kResultsNameBytes, charset);
   conditions.results_file_name.fill(' ');
   text.copy(conditions.results_file_name.data(), kept);
+  conditions.results_file_name_cut = kept < trimmed_name_length(text);
   return conditions;
 }
 
@@ -96,8 +107,8 @@ DerivedValues derive_run_values(const RunConditions& conditions) {
   return derived;
 }
 
-void check_run_conditions(const RunConditions& conditions) {
-  const std::string name = kRunConditionsFileName;
+void check_run_conditions(const RunConditions& conditions, const std::string& file_name) {
+  const std::string& name = file_name;
   auto value_text = [](float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,15 @@ constexpr float kMaxTubeVoltageKv = 300.0F;  // the energy grid ends at 300 keV
 // character of the given set. Throws InputError naming the file, line and value.
 RunConditions read_run_conditions(const std::filesystem::path& file, Charset charset);
 
+// The same from a stream of the eleven lines; name is the file named in errors.
+RunConditions read_run_conditions(std::istream& in, const std::string& name, Charset charset);
+
 // Filter thicknesses in cm and the field's photon count.
 DerivedValues derive_run_values(const RunConditions& conditions);
 
-// Refuses values that would make the run meaningless or endless; throws InputError.
-void check_run_conditions(const RunConditions& conditions);
+// Refuses values that would make the run meaningless or endless; throws InputError
+// naming the file the conditions came from.
+void check_run_conditions(const RunConditions& conditions, const std::string& file_name = kRunConditionsFileName);
 
 // The front end's default conditions (150 kV constant potential, Tucker's formula, water,
 // a 10 cm field) with the given fluence and results file name.

@@ -1,6 +1,5 @@
-// The engine's program-wide state: everything one run computes lives here, in
-// fixed-size arrays. The driver owns the one RunState and passes it on by
-// reference; nothing in it is allocated once the run has started.
+// The engine's fixed-size records: run conditions, generator state, data tables,
+// tallies and lookup tables. Nothing in them is allocated once a run has started.
 #pragma once
 
 #include <array>
@@ -44,6 +43,7 @@ struct RunConditions {
   std::int32_t phantom_code = 0;        // 1 water, anything else ICRU soft tissue
   // 30 bytes in the console's character set, blank-padded, never ending inside a character.
   std::array<char, kResultsNameBytes> results_file_name{};
+  bool results_file_name_cut = false;  // the name line was longer than the field and was cut
 };
 
 // Values derived once right after the conditions are read.
@@ -137,23 +137,10 @@ struct ClockTime {
   int second = 0;
 };
 
-struct RunState {
-  RunConditions conditions;
-  DerivedValues derived;
-  RandomGenerator generator;
-  AttenuationTable attenuation;
-  BinArray incident_spectrum{};  // share of the field's photons per bin, bins 2..n sum to 1
-  MaterialTables material;
-  Tallies tallies;
-  TransportTables transport_tables;  // filled by the transport before its first history
-  ClockTime start_time;
-  ClockTime end_time;
-};
-
 // n(V) = trunc(2 x V): the highest bin whose energy does not exceed V, kept within the
 // grid so that no caller can index past bin 600 (the run conditions refuse V > 300 kV).
 inline int bin_count_for_voltage(float voltage_kv) {
-  const float bins = voltage_kv * 2.0F;
+  const float bins = voltage_kv / kBinWidthKev;
   if (!(bins < static_cast<float>(kEnergyBinCount))) return bins >= 0.0F ? kEnergyBinCount : 0;
   return bins > 0.0F ? static_cast<int>(bins) : 0;
 }

@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console.h"
 #include "counters.h"
-#include "fixed_format.h"
-#include "incident_spectrum.h"
 #include "interactions.h"
 #include "random.h"
+#include "streams.h"
+#include "table_search.h"
 
 namespace drevik {
 
 namespace {
-
-// " --- ", the bin right-aligned in 11 columns, " /", the bin count in 11 columns.
-std::string progress_line(int bin, int bin_count) {
-  return " --- " + format_integer(bin, 11) + " /" + format_integer(bin_count, 11);
-}
 
 struct Photon {
   float energy_kev = 0.0F;
@@ -28,9 +22,9 @@ struct Photon {
 
 // A source photon of the given energy: entry point uniform over the field disc by
 // rejection in its square, direction from the point source through it.
-inline void start_photon(Photon& photon, float energy_kev, float field_diameter_cm, RandomGenerator& generator,
-                         double& incident_count) {
-  photon.energy_kev = energy_kev;
+template <class Generator, class Scorer>
+inline void start_photon(Photon& photon, int bin, float field_diameter_cm, Generator& generator, Scorer& scorer) {
+  photon.energy_kev = static_cast<float>(bin) * kBinWidthKev;
   photon.kind = kPrimary;
   float x = 0.0F;
   float y = 0.0F;
@@ -41,7 +35,7 @@ inline void start_photon(Photon& photon, float energy_kev, float field_diameter_
     rho = std::sqrt(x * x + y * y);
   } while (!(field_diameter_cm * 0.5F >= rho));
   photon.position = {x, y, 0.0F};
-  if (rho <= kIncidentRadiusCm) incident_count += 1.0;
+  scorer.source(bin, rho <= kIncidentRadiusCm);
   const float distance = std::sqrt(kSourceToSurfaceCm * kSourceToSurfaceCm + rho * rho);
   photon.direction.cos_theta = kSourceToSurfaceCm / distance;
   photon.direction.sin_theta = rho / distance;
@@ -54,23 +48,23 @@ inline void start_photon(Photon& photon, float energy_kev, float field_diameter_
   }
 }
 
-// The coefficients of the last energy looked up: every primary of a bin, and every
-// photon after coherent scattering, flies again at the same energy.
-struct SharesCache {
-  float energy_kev = -1.0F;
-  InteractionShares shares;
-};
+inline bool inside_phantom(const Point& p) {
+  return p.z > 0.0F && p.z < kPhantomThicknessCm && std::sqrt(p.x * p.x + p.y * p.y) < kPhantomRadiusCm;
+}
 
 // Follows one photon until it is absorbed, leaves the phantom or falls below the cut-off.
-inline void follow_photon(Photon& photon, const MaterialTables& material, const TransportTables& tables,
-                          SharesCache& cache, RandomGenerator& generator, Tallies& tallies, std::int64_t& flights) {
+template <class Generator, class Scorer>
+inline void follow_photon(Photon& photon, const RunSetup& setup, Generator& generator, Scorer& scorer,
+                          TransportWorkspace& workspace) {
+  const TransportTables& tables = setup.transport_tables;
+  const MaterialTables& material = setup.material;
   for (;;) {
     if (photon.energy_kev < kEnergyCutoffKev) return;
-    if (photon.energy_kev != cache.energy_kev) {
-      cache.shares = interaction_shares(material.interaction, tables, photon.energy_kev);
-      cache.energy_kev = photon.energy_kev;
+    if (photon.energy_kev != workspace.cached_energy_kev) {
+      workspace.cached_shares = interaction_shares(material.interaction, tables, photon.energy_kev);
+      workspace.cached_energy_kev = photon.energy_kev;
     }
-    const InteractionShares& shares = cache.shares;
+    const InteractionShares& shares = workspace.cached_shares;
     // Free path by inversion of the exponential distribution; the second deviate picks
     // the interaction at its end. A first deviate of 0 draws both again.
     std::int32_t path_value = 0;
@@ -81,15 +75,21 @@ inline void follow_photon(Photon& photon, const MaterialTables& material, const 
     } while (path_value <= 0);
     const float path_cm = tables.minus_log_deviate[static_cast<std::size_t>(path_value)] / shares.total_per_cm;
     const Direction& d = photon.direction;
-    const Point start = photon.position;
-    const Point end{start.x + path_cm * d.cos_phi * d.sin_theta, start.y + path_cm * d.sin_theta * d.sin_phi,
-                    start.z + path_cm * d.cos_theta};
-    ++flights;
-    score_segment(start, end, photon.energy_kev, photon.kind, tallies);
-    if (end.z <= 0.0F) return;                                                 // out through the entrance face
-    if (end.z >= kPhantomThicknessCm) return;                                  // out through the back face
-    if (std::sqrt(end.x * end.x + end.y * end.y) >= kPhantomRadiusCm) return;  // out through the side
-    photon.position = end;
+    Flight flight;
+    flight.start = photon.position;
+    flight.end = {flight.start.x + path_cm * d.cos_phi * d.sin_theta,
+                  flight.start.y + path_cm * d.sin_theta * d.sin_phi, flight.start.z + path_cm * d.cos_theta};
+    flight.direction = d;
+    flight.energy_kev = photon.energy_kev;
+    flight.total_per_cm = shares.total_per_cm;
+    flight.kind = photon.kind;
+    // Out through the entrance face, the back face or the side.
+    flight.leaves_phantom = !inside_phantom(flight.end);
+    ++workspace.flights;
+    scorer.flight(flight);
+    if (flight.leaves_phantom) return;
+    photon.position = flight.end;
+    scorer.collision(photon.position, photon.direction, photon.energy_kev, shares);
     if (r2 < shares.photoelectric_share) return;  // photoelectric absorption
     ScatteringAngle angle;
     if (r2 < shares.absorbing_or_coherent_share) {
@@ -108,41 +108,15 @@ inline void follow_photon(Photon& photon, const MaterialTables& material, const 
   }
 }
 
-// The first record k >= 2 whose energy exceeds E (the last record when none does),
-// from a guess: down while the record below still exceeds E, then up.
-inline int record_above(const InteractionTable& table, float energy_kev, int guess) {
-  int k = guess < 2 ? 2 : guess;
-  while (k > 2 && table.records[k - 1].energy_kev > energy_kev) --k;
-  while (k < table.record_count && !(table.records[k].energy_kev > energy_kev)) ++k;
-  return k;
-}
-
-float clamp_cosine(float c) { return c > 1.0F ? 1.0F : (c < -1.0F ? -1.0F : c); }
-
 }  // namespace
 
-InteractionShares interaction_shares(const InteractionTable& table, float energy_kev) {
-  const int k = record_above(table, energy_kev, 2);
-  const InteractionRecord& low = table.records[k - 1];
-  const InteractionRecord& high = table.records[k];
-  const float log_energy_low = std::log(low.energy_kev);
-  const float t = (std::log(energy_kev) - log_energy_low) / (std::log(high.energy_kev) - log_energy_low);
-  auto log_log = [t](float c_low, float c_high) {
-    const float log_low = std::log(c_low);
-    return std::exp(log_low + (std::log(c_high) - log_low) * t);
-  };
-  const float coherent = log_log(low.coherent, high.coherent);
-  const float incoherent = log_log(low.incoherent, high.incoherent);
-  const float photoelectric = log_log(low.photoelectric, high.photoelectric);
-  InteractionShares shares;
-  shares.total_per_cm = photoelectric + incoherent + coherent;
-  shares.photoelectric_share = photoelectric / shares.total_per_cm;
-  shares.absorbing_or_coherent_share = (photoelectric + coherent) / shares.total_per_cm;
-  return shares;
+int record_above(const InteractionTable& table, float energy_kev, int guess) {
+  return first_index_above([&table](int k) { return table.records[k].energy_kev; }, energy_kev, guess,
+                           table.record_count);
 }
 
 InteractionShares interaction_shares(const InteractionTable& table, const TransportTables& tables, float energy_kev) {
-  const int bin = static_cast<int>(energy_kev * 2.0F);
+  const int bin = static_cast<int>(energy_kev / kBinWidthKev);
   const int k = record_above(table, energy_kev,
                              tables.record_above[static_cast<std::size_t>(std::clamp(bin, 0, kEnergyBinCount))]);
   const float log_energy_low = tables.log_energy[k - 1];
@@ -172,7 +146,7 @@ void prepare_transport_tables(const MaterialTables& material, TransportTables& t
   }
   for (int bin = 0; bin <= kEnergyBinCount; ++bin) {
     tables.record_above[static_cast<std::size_t>(bin)] =
-        static_cast<std::uint8_t>(record_above(table, static_cast<float>(bin) * kBinWidthKev, 2));
+        static_cast<std::uint8_t>(record_above(table, static_cast<float>(bin) * kBinWidthKev));
   }
   prepare_scattering_index(material.form_factor, tables);
   for (int value = 0; value < kDeviateValueCount; ++value) {
@@ -221,27 +195,21 @@ Direction rotate_direction(const Direction& flight, float cos_scatter, float sin
   return turned;
 }
 
-TransportTotals run_transport(RunState& state, Console& console) {
-  state.start_time = read_wall_clock();
-  prepare_transport_tables(state.material, state.transport_tables);
-  TransportTotals totals;
-  const int bin_count = bin_count_for_voltage(state.conditions.tube_voltage_kv);
-  const float field_diameter_cm = state.conditions.field_diameter_cm;
-  SharesCache cache;
+template <class Generator, class Scorer>
+void run_histories(const RunSetup& setup, int bin, std::int64_t histories, Generator& generator, Scorer& scorer,
+                   ScoreSums& sums, TransportWorkspace& workspace) {
+  const float field_diameter_cm = setup.conditions.field_diameter_cm;
   Photon photon;
-  for (int bin = 1; bin <= bin_count; ++bin) {
-    console.line(" " + progress_line(bin, bin_count));
-    const std::int64_t histories = bin_history_count(state.incident_spectrum[bin], state.derived.field_photon_count);
-    const float source_energy_kev = static_cast<float>(bin) * kBinWidthKev;
-    double& incident_count = state.tallies.incident_count[bin];
-    for (std::int64_t history = 0; history < histories; ++history) {
-      start_photon(photon, source_energy_kev, field_diameter_cm, state.generator, incident_count);
-      follow_photon(photon, state.material, state.transport_tables, cache, state.generator, state.tallies,
-                    totals.flights);
-    }
-    if (histories > 0) totals.histories += histories;
+  for (std::int64_t history = 0; history < histories; ++history) {
+    start_photon(photon, bin, field_diameter_cm, generator, scorer);
+    follow_photon(photon, setup, generator, scorer, workspace);
+    scorer.end_history(sums);
   }
-  return totals;
 }
+
+template void run_histories(const RunSetup&, int, std::int64_t, RandomGenerator&, CountingScorer&, ScoreSums&,
+                            TransportWorkspace&);
+template void run_histories(const RunSetup&, int, std::int64_t, PhiloxStream&, CountingScorer&, ScoreSums&,
+                            TransportWorkspace&);
 
 }  // namespace drevik

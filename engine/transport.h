@@ -1,21 +1,18 @@
-// The history loop: source, flights, escapes, interaction choice, rotation.
+// The history loop: source, flights, escapes, interaction choice, rotation. It is
+// written once for any generator and any scorer (template parameters, so the loop
+// calls nothing virtual); it neither prints nor reads the clock.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry.h"
+#include "run_setup.h"
 #include "run_state.h"
+#include "statistics.h"
 
 namespace drevik {
 
-class Console;
-
-// Fixed geometry of the simulation, in cm: origin at the centre of the entrance
-// surface, z along the beam axis into the phantom, point source on the axis.
-constexpr float kSourceToSurfaceCm = 70.0F;
-constexpr float kPhantomRadiusCm = 30.0F;
-constexpr float kPhantomThicknessCm = 30.0F;
-constexpr float kIncidentRadiusCm = 0.5F;  // source photons entering this close to the axis are counted
-constexpr float kEnergyCutoffKev = 2.0F;   // photons below it are no longer followed
+constexpr float kEnergyCutoffKev = 2.0F;  // photons below it are no longer followed
 
 // Interaction coefficients of the phantom at one energy, log-log interpolated.
 struct InteractionShares {
@@ -24,35 +21,35 @@ struct InteractionShares {
   float absorbing_or_coherent_share = 0.0F;  // p2 = (photoelectric + coherent) / mu
 };
 
-// The coefficients at energy E between the first record above E (scanning from
-// record 2) and the one before it.
-InteractionShares interaction_shares(const InteractionTable& table, float energy_kev);
-
-// The same, bit for bit, from the logarithms and the record index of tables.
+// The coefficients at energy E, log-log interpolated between the first record above E
+// (from record 2 on) and the one before it, from the logarithms in tables.
 InteractionShares interaction_shares(const InteractionTable& table, const TransportTables& tables, float energy_kev);
+
+// The first record k >= 2 whose energy exceeds E (the last record when none does).
+int record_above(const InteractionTable& table, float energy_kev, int guess = 2);
 
 // Fills tables from the material tables and the generator's possible deviates.
 void prepare_transport_tables(const MaterialTables& material, TransportTables& tables);
-
-// A flight direction: polar angle from +z, azimuth from +x towards +y.
-struct Direction {
-  float cos_theta = 1.0F;
-  float sin_theta = 0.0F;
-  float cos_phi = 1.0F;
-  float sin_phi = 0.0F;
-};
 
 // The direction after scattering by the polar angle (cos, sin of Theta) and the azimuth
 // (cos, sin of psi) about the flight direction; (cos phi, sin phi) kept of unit length.
 Direction rotate_direction(const Direction& flight, float cos_scatter, float sin_scatter, float cos_psi, float sin_psi);
 
-struct TransportTotals {
-  std::int64_t histories = 0;
+// What a worker keeps between histories: the coefficients of the last energy looked up
+// (every primary of a bin, and every photon after coherent scattering, flies again at
+// the same energy) and its flight count.
+struct TransportWorkspace {
+  float cached_energy_kev = -1.0F;
+  InteractionShares cached_shares;
   std::int64_t flights = 0;
 };
 
-// Runs every photon history of the run, one progress line per bin on the console.
-// Reads the start time into state.start_time before the first bin.
-TransportTotals run_transport(RunState& state, Console& console);
+// Runs `histories` histories of source bin `bin` with the generator, offering every
+// source photon, flight and interaction point to the scorer and ending each history
+// into sums. Instantiated for the lagged-Fibonacci generator and the Philox streams
+// with each scorer.
+template <class Generator, class Scorer>
+void run_histories(const RunSetup& setup, int bin, std::int64_t histories, Generator& generator, Scorer& scorer,
+                   ScoreSums& sums, TransportWorkspace& workspace);
 
 }  // namespace drevik

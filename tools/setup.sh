@@ -9,9 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 # x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale.
-packages=(build-essential cmake pkg-config libgtest-dev qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
+packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
+          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
-          fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales)
+          fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
+          dpkg-dev file desktop-file-utils groff-base)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
@@ -40,6 +42,10 @@ case "$mode" in
   test)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
+    # The Debian package test installs into the system: only in CI or when asked to.
+    if [ "${CI:-}" = true ] || [ "${DREVIK_PACKAGE_TEST:-}" = 1 ]; then
+      bash "$root/tools/package_test.sh"
+    fi
     ;;
   run)
     work=$(mktemp -d)

@@ -61,6 +61,20 @@ EngineRun run_engine_program(const std::filesystem::path& folder, const std::str
   return run;
 }
 
+EngineCommandRun run_engine_command(const std::filesystem::path& folder, const std::string& arguments,
+                                    const std::string& environment, const std::string& launcher) {
+  const std::string command = "cd '" + folder.string() + "' && env " + environment + " " + launcher + "'" +
+                              DREVIK_ENGINE_PATH + "' " + arguments + " < /dev/null > .stdout 2> .stderr";
+  const int status = std::system(command.c_str());
+  EngineCommandRun run;
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = read_file(folder / ".stdout");
+  run.errors = read_file(folder / ".stderr");
+  std::filesystem::remove(folder / ".stdout");
+  std::filesystem::remove(folder / ".stderr");
+  return run;
+}
+
 std::string default_conditions(const std::string& name_line, const std::string& fluence_line) {
   return "0150.0\r\n12.000\r\n02.500\r\n02.000\r\n00.200\r\n0010.0\r\n" + fluence_line + "\r\n02\r\n01\r\n01\r\n" +
          name_line + "\r\n";

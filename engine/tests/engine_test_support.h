@@ -33,6 +33,19 @@ struct EngineRun {
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input = "",
                              const std::string& environment = "LC_ALL=C.UTF-8");
 
+// Runs the Drevik executable in the folder with the given command-line arguments (put
+// into the shell command as they are) and no standard input; standard output and
+// standard error are kept apart.
+struct EngineCommandRun {
+  int exit_status = -1;
+  std::string output;
+  std::string errors;
+};
+// launcher, when given, goes before the engine (for example "mpirun -np 2 ").
+EngineCommandRun run_engine_command(const std::filesystem::path& folder, const std::string& arguments,
+                                    const std::string& environment = "LC_ALL=C.UTF-8",
+                                    const std::string& launcher = "");
+
 std::string read_file(const std::filesystem::path& file);
 
 // The B2F.dat of the front end's defaults with the given name line and fluence line.

@@ -1,6 +1,7 @@
 // The counter spheres: the bin of a count, which flights meet a sphere, and scoring.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "counters.h"
@@ -45,43 +46,94 @@ TEST(SegmentMeetsCounter, CountsExactlyTheSegmentsThatComeWithinTheRadius) {
   for (const auto& c : cases) EXPECT_EQ(segment_meets_counter(c.start, c.end, c.depth_cm), c.meets) << c.what;
 }
 
-TEST(ScoreSegment, CountsOncePerDepthUnderKindAndBin) {
-  auto tallies = std::make_unique<Tallies>();
+// The counts of one history, read back from the sums it ends into.
+double counted(const ScoreSums& sums, int depth, int kind, int bin) { return sums.sum[counter_cell(depth, kind, bin)]; }
+
+Flight flight_between(Point start, Point end, float energy_kev, int kind, bool leaves_phantom = false) {
+  Flight flight;
+  flight.start = start;
+  flight.end = end;
+  flight.energy_kev = energy_kev;
+  flight.kind = kind;
+  flight.leaves_phantom = leaves_phantom;
+  return flight;
+}
+
+TEST(CountingScorer, CountsOncePerDepthUnderKindAndBin) {
+  auto scorer = std::make_unique<CountingScorer>();
+  auto sums = std::make_unique<ScoreSums>();
   // Along the axis through every sphere, both directions, as primary then scatter.
-  score_segment({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 21.0F}, 60.0F, kPrimary, *tallies);
-  score_segment({0.0F, 0.1F, 25.0F}, {0.0F, 0.0F, 4.0F}, 30.2F, kScatter, *tallies);
-  for (int depth = 1; depth <= kDepthCount; ++depth) {
-    EXPECT_EQ(tallies->counter_tally[depth][kPrimary][120], 1.0) << depth;
-    EXPECT_EQ(tallies->counter_tally[depth][kScatter][61], depth >= 3 ? 1.0 : 0.0) << depth;
-  }
+  scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 21.0F}, 60.0F, kPrimary));
+  scorer->flight(flight_between({0.0F, 0.1F, 25.0F}, {0.0F, 0.0F, 4.0F}, 30.2F, kScatter));
+  scorer->end_history(*sums);
   double everything = 0.0;
-  for (const auto& depth : tallies->counter_tally)
-    for (const auto& kind : depth)
-      for (const double count : kind) everything += count;
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    EXPECT_EQ(counted(*sums, depth, kPrimary, 120), 1.0) << depth;
+    EXPECT_EQ(counted(*sums, depth, kScatter, 61), depth >= 3 ? 1.0 : 0.0) << depth;
+    EXPECT_EQ(counted(*sums, depth, kTotal, 61) + counted(*sums, depth, kTotal, 120), depth >= 3 ? 2.0 : 1.0);
+    for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
+      everything += counted(*sums, depth, kPrimary, bin) + counted(*sums, depth, kScatter, bin);
+    }
+  }
   EXPECT_EQ(everything, 6.0 + 4.0);
 }
 
-TEST(ScoreSegment, QuickRejectionsNeverDropAFlightTheExactTestCounts) {
-  auto tallies = std::make_unique<Tallies>();
+// A flight whose sampled end lies outside the phantom travels on in a straight line.
+TEST(CountingScorer, AFlightLeavingThePhantomCountsAsAHalfLine) {
+  const struct {
+    const char* what;
+    Point start;
+    Point end;
+    std::uint32_t met;  // bits 1 << depth
+  } cases[] = {
+      // Out through the entrance face 0.56 cm from the axis, ending just above it before the
+      // outer half of the depth-0 sphere: its straight line passes 0.27 cm from the centre.
+      {"through the surface towards the 0 cm sphere", {1.5F, 0.0F, 0.5F}, {0.525F, 0.0F, -0.02F}, 1U << 1U},
+      // Out through the side: it cannot come back to the axis.
+      {"through the side", {0.2F, 0.0F, 10.3F}, {31.0F, 0.0F, 10.0F}, 1U << 4U},
+      {"through the side, ending far beyond", {25.0F, 0.0F, 12.0F}, {80.0F, 0.0F, 3.0F}, 0U},
+      // Out through the back face: no sphere lies beyond it.
+      {"through the back face", {0.0F, 0.3F, 19.0F}, {0.0F, 0.3F, 31.0F}, 1U << 6U},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(counters_met(c.start, c.end, true), c.met) << c.what;
+  }
+  // The first case as a segment alone misses the sphere: only the half-line finds it.
+  EXPECT_EQ(counters_met(cases[0].start, cases[0].end, false), 0U);
+  auto scorer = std::make_unique<CountingScorer>();
+  auto sums = std::make_unique<ScoreSums>();
+  scorer->flight(flight_between(cases[0].start, cases[0].end, 40.0F, kScatter, true));
+  scorer->flight(flight_between(cases[2].start, cases[2].end, 40.0F, kScatter, true));
+  scorer->end_history(*sums);
+  EXPECT_EQ(counted(*sums, 1, kScatter, 80), 1.0);
+  double everything = 0.0;
+  for (const double count : sums->sum) everything += count;
+  EXPECT_EQ(everything, 2.0);  // the scatter count and its total
+}
+
+TEST(CountersMet, QuickRejectionsNeverDropAFlightTheExactTestCounts) {
   RandomGenerator generator;
   seed_generator(generator);
   auto coordinate = [&](float half_width, float centre) {
     return (draw_uniform(generator) - 0.5F) * 2.0F * half_width + centre;
   };
   double expected[kDepthCount + 1] = {};
+  double found[kDepthCount + 1] = {};
   for (int i = 0; i < 200000; ++i) {
     // Segments around the spheres, some long, some short, many grazing.
     const float reach = i % 3 == 0 ? 0.7F : 3.0F;
     const Point start{coordinate(reach, 0.0F), coordinate(reach, 0.0F), coordinate(12.0F, 10.0F)};
     const Point end{coordinate(reach, 0.0F), coordinate(reach, 0.0F), start.z + coordinate(1.5F, 0.0F)};
-    score_segment(start, end, 50.0F, kScatter, *tallies);
+    const bool half_line = i % 5 == 0;
+    const std::uint32_t met = counters_met(start, end, half_line);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
-      if (segment_meets_counter(start, end, kCounterDepthCm[depth])) expected[depth] += 1.0;
+      if (segment_meets_counter(start, end, kCounterDepthCm[depth], half_line)) expected[depth] += 1.0;
+      if ((met & (1U << static_cast<unsigned>(depth))) != 0U) found[depth] += 1.0;
     }
   }
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     EXPECT_GT(expected[depth], 1000.0);
-    EXPECT_EQ(tallies->counter_tally[depth][kScatter][tally_bin(50.0F)], expected[depth]) << depth;
+    EXPECT_EQ(found[depth], expected[depth]) << depth;
   }
 }
 

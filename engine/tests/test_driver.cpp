@@ -118,6 +118,18 @@ TEST(EngineProgram, DefaultRunTranscript) {
   EXPECT_EQ(masked_times(run.output), read_file(golden));
 }
 
+TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
+  const ScratchFolder folder;
+  // 27 bytes of name and ".csv": the field keeps 30 bytes, so the run would write "...z0.cs".
+  folder.write("B2F.dat", default_conditions("abcdefghijklmnopqrstuvwxyz0.csv", "0000000000."));
+  const auto run = run_engine_program(folder.path(), "\n\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.output.find("\"abcdefghijklmnopqrstuvwxyz0.cs\" に切り詰めます"), std::string::npos) << run.output;
+  // A name that fits says nothing.
+  folder.write("B2F.dat", default_conditions("abcdefghijklmnopqrstuvwxy.csv   ", "0000000000."));
+  EXPECT_EQ(run_engine_program(folder.path(), "\n\n").output.find("切り詰め"), std::string::npos);
+}
+
 TEST(EngineProgram, ShiftJisConsole) {
   if (std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") != 0) {
     GTEST_SKIP() << "no ja_JP.SJIS locale (localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS)";
@@ -195,6 +207,98 @@ TEST(EngineProgram, InterruptDuringTheRunLeavesNoResultsFile) {
   close(input[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
   EXPECT_TRUE(files_left(folder.path()).empty());
+}
+
+// ---- The command line ----
+
+// The summary's lines without the CPU time, which differs from run to run, and the
+// results file's name.
+std::string summary_without_cpu_time(const std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
+    start = end + 1;
+  }
+  return kept;
+}
+
+TEST(CommandLine, ASeedGivesTheSameFilesAndAnotherSeedOthers) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000300."));
+  for (const char* arguments :
+       {"--seed 5 --quiet --output a.csv", "--quiet --seed 5 --output b.csv", "--seed 6 --quiet --output c.csv"}) {
+    const auto run = drevik::testing::run_engine_command(folder.path(), arguments);
+    ASSERT_EQ(run.exit_status, 0) << arguments << run.errors;
+    EXPECT_EQ(run.output, "") << arguments;  // quiet: no dialogue, no progress
+    EXPECT_EQ(run.errors, "") << arguments;
+  }
+  const auto path = folder.path();
+  EXPECT_FALSE(std::filesystem::exists(path / "run1.csv"));  // --output wins over the name in B2F.dat
+  EXPECT_EQ(read_file(path / "a.csv"), read_file(path / "b.csv"));
+  EXPECT_EQ(read_file(path / "a_sigma.csv"), read_file(path / "b_sigma.csv"));
+  EXPECT_EQ(summary_without_cpu_time(read_file(path / "a_summary.csv")),
+            summary_without_cpu_time(read_file(path / "b_summary.csv")));
+  EXPECT_NE(read_file(path / "a.csv"), read_file(path / "c.csv"));
+  EXPECT_NE(read_file(path / "a_summary.csv").find("# random numbers: seed 5 "), std::string::npos);
+}
+
+TEST(CommandLine, WithOptionsTheRunTalksButNeverWaits) {
+  const ScratchFolder folder;
+  folder.write("conditions.txt", default_conditions("run1.csv", "0000000010."));
+  // No standard input at all: a wait for Enter would still end, so look at what was said.
+  const auto run = drevik::testing::run_engine_command(folder.path(), "--conditions conditions.txt");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.output.find("照射条件"), std::string::npos);
+  EXPECT_NE(run.output.find("fixed sequence, estimator counting"), std::string::npos);
+  EXPECT_NE(run.output.find("  ---         300 /        300\n"), std::string::npos);  // piped: one line per bin
+  EXPECT_EQ(run.output.find("Enter"), std::string::npos);
+  EXPECT_NE(run.output.find("計算結果は run1.csv に保存しました"), std::string::npos);
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+  }
+}
+
+TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--bogus", "--bogus"},
+      {"--seed abc", "abc"},
+      {"--seed -3", "-3"},
+      {"--seed", "--seed"},
+      {"--conditions missing.dat", "missing.dat: cannot open"},
+      {"--quiet --conditions bad.dat", "bad.dat, line 1: tube voltage 350 kV"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    std::string bad = default_conditions("run1.csv", "0000000010.");
+    bad.replace(0, 6, "0350.0");
+    folder.write("bad.dat", bad);
+    const auto run = drevik::testing::run_engine_command(folder.path(), c.arguments);
+    EXPECT_EQ(run.exit_status, 1) << c.arguments;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << c.arguments;
+    std::vector<std::string> left = files_left(folder.path());
+    std::erase(left, "bad.dat");
+    EXPECT_TRUE(left.empty()) << c.arguments;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const ScratchFolder folder;
+  const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version"}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
+  }
+  const auto version = drevik::testing::run_engine_command(folder.path(), "--version");
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.output.rfind("Drevik ", 0), 0U) << version.output;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -196,18 +197,42 @@ TEST(WriteFileReplacingDeathTest, AnInterruptDuringTheWriteRemovesTheTemporaryFi
   EXPECT_FALSE(has_temporary_file(folder.path()));
 }
 
-TEST(WriteResultsFile, WritesUnderTheNameWithoutItsTrailingBlanks) {
+TEST(WriteRunFiles, WritesTheResultsAndTheirCompanions) {
   const ScratchFolder folder;
-  auto state = std::make_unique<RunState>();
-  state->conditions = default_conditions("run 2.csv");
-  state->tallies.counter_tally[4][kPrimary][100] = 7.0;
-  state->tallies.counter_tally[4][kScatter][100] = 3.0;
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
-  write_results_file(*state);
-  std::filesystem::current_path(previous);
-  EXPECT_EQ(state->tallies.counter_tally[4][kTotal][100], 10.0);
-  EXPECT_EQ(read_file(folder.path() / "run 2.csv"), results_file_text(state->conditions, state->tallies));
+  auto result = std::make_unique<RunResult>();
+  const RunConditions conditions = default_conditions("run 2.csv");
+  result->tallies.counter_tally[4][kPrimary][100] = 7.0;
+  result->deviations.counter_tally[4][kPrimary][100] = 2.6457513;
+  const auto file = folder.path() / "run 2.csv";
+  write_run_files(conditions, file, *result, RunOptions{});
+  EXPECT_EQ(read_file(file), results_file_text(conditions, result->tallies));
+  const std::string sigma = read_file(folder.path() / "run 2_sigma.csv");
+  EXPECT_EQ(sigma, sigma_file_text(conditions, result->deviations));
+  EXPECT_NE(sigma.find("\r\n  50.0,0,0,0,0,0,0,0,0,0,0,2.64575,0,0,"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "run 2_summary.csv"));
+  EXPECT_FALSE(has_temporary_file(folder.path()));
+}
+
+TEST(CompanionFile, TakesTheNameWithoutItsCsvEnding) {
+  const struct {
+    const char* results;
+    const char* sigma;
+  } cases[] = {{"run1.csv", "run1_sigma.csv"},
+               {"dir/RUN1.CSV", "dir/RUN1_sigma.csv"},
+               {"run1", "run1_sigma.csv"},
+               {"a.csv.csv", "a.csv_sigma.csv"},
+               {".csv", "_sigma.csv"}};
+  for (const auto& c : cases) EXPECT_EQ(companion_file(c.results, kSigmaSuffix).string(), c.sigma) << c.results;
+}
+
+TEST(PlainDecimal, KeepsSixSignificantDigitsWithoutAnExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.0, "0"},       {12.345678, "12.3457"}, {0.000123456789, "0.000123457"}, {123456789.0, "123456789"},
+               {1.0, "1.00000"}, {-2.5, "-2.50000"},     {1e-12, "0.00000000000100000"}};
+  for (const auto& c : cases) EXPECT_EQ(plain_decimal(c.value), c.text) << c.value;
+  EXPECT_EQ(plain_decimal(std::nan("")), "");
 }
 
 TEST(WriteResultsFile, TheEngineReportsAnUnwritableNameAndEndsWithStatusOne) {
@@ -216,7 +241,7 @@ TEST(WriteResultsFile, TheEngineReportsAnUnwritableNameAndEndsWithStatusOne) {
   for (const char* name : {"MUs_202202.data", "water.dat"}) folder.copy_data_file(name);
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.output.find("missing/run1.csv"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("missing/run1"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(std::strerror(ENOENT)), std::string::npos) << run.output;
   EXPECT_FALSE(has_temporary_file(folder.path()));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));

@@ -15,7 +15,10 @@
 #include "incident_spectrum.h"
 #include "random.h"
 #include "results_file.h"
+#include "run.h"
 #include "run_conditions.h"
+#include "run_setup.h"
+#include "statistics.h"
 #include "transport.h"
 
 namespace drevik {
@@ -53,19 +56,44 @@ void fill_water_like(MaterialTables& material, float incoherent_scale = 1.0F) {
   ff.incoherent_function_max = ff.incoherent_function[kFormFactorRows];
 }
 
-// A run of the front end's default geometry on the water-like material, with the given
-// photons started per bin.
-std::unique_ptr<RunState> synthetic_run(float tube_voltage_kv, float field_photon_count) {
-  auto state = std::make_unique<RunState>();
-  seed_generator(state->generator);
-  state->conditions.tube_voltage_kv = tube_voltage_kv;
-  state->conditions.field_diameter_cm = 10.0F;
-  state->derived.field_photon_count = field_photon_count;
-  fill_water_like(state->material);
-  return state;
+// A set-up of the front end's default geometry on the water-like material, with the
+// given photons started per bin; the test sets the spectrum, then completes it.
+std::unique_ptr<RunSetup> synthetic_setup(float tube_voltage_kv, float field_photon_count) {
+  auto setup = std::make_unique<RunSetup>();
+  setup->conditions.tube_voltage_kv = tube_voltage_kv;
+  setup->conditions.field_diameter_cm = 10.0F;
+  setup->derived.field_photon_count = field_photon_count;
+  fill_water_like(setup->material);
+  return setup;
 }
 
-Console silent_console() { return Console(nullptr, nullptr, Charset::Utf8); }
+// The described fixed sequence through the whole set-up.
+std::unique_ptr<RunResult> run_fixed_sequence(RunSetup& setup) {
+  complete_run_setup(setup);
+  return simulate(setup, RunOptions{});
+}
+
+// The plain form of the coefficients, straight from the records: the reference that the
+// transport's table-driven form must match bit for bit.
+InteractionShares direct_interaction_shares(const InteractionTable& table, float energy_kev) {
+  const int k = record_above(table, energy_kev);
+  const InteractionRecord& low = table.records[k - 1];
+  const InteractionRecord& high = table.records[k];
+  const float log_energy_low = std::log(low.energy_kev);
+  const float t = (std::log(energy_kev) - log_energy_low) / (std::log(high.energy_kev) - log_energy_low);
+  auto log_log = [t](float c_low, float c_high) {
+    const float log_low = std::log(c_low);
+    return std::exp(log_low + (std::log(c_high) - log_low) * t);
+  };
+  const float coherent = log_log(low.coherent, high.coherent);
+  const float incoherent = log_log(low.incoherent, high.incoherent);
+  const float photoelectric = log_log(low.photoelectric, high.photoelectric);
+  InteractionShares shares;
+  shares.total_per_cm = photoelectric + incoherent + coherent;
+  shares.photoelectric_share = photoelectric / shares.total_per_cm;
+  shares.absorbing_or_coherent_share = (photoelectric + coherent) / shares.total_per_cm;
+  return shares;
+}
 
 double sum_bins(const BinCountArray& counts) {
   double total = 0.0;
@@ -77,19 +105,19 @@ TEST(InteractionShares, InterpolatesLogLogFromTheRecordAbove) {
   MaterialTables material;
   fill_water_like(material);
   // At a tabulated energy the interval above it is used, with t = 0: the record itself.
-  const InteractionShares at_20 = interaction_shares(material.interaction, 20.0F);
+  const InteractionShares at_20 = direct_interaction_shares(material.interaction, 20.0F);
   EXPECT_FLOAT_EQ(at_20.total_per_cm, 0.075F + 0.178F + 0.54F);
   EXPECT_FLOAT_EQ(at_20.photoelectric_share, 0.54F / (0.075F + 0.178F + 0.54F));
   EXPECT_FLOAT_EQ(at_20.absorbing_or_coherent_share, (0.54F + 0.075F) / (0.075F + 0.178F + 0.54F));
   // At the geometric mean of two energies each coefficient is the geometric mean.
-  const InteractionShares mid = interaction_shares(material.interaction, std::sqrt(100.0F * 150.0F));
+  const InteractionShares mid = direct_interaction_shares(material.interaction, std::sqrt(100.0F * 150.0F));
   const double photoelectric = std::sqrt(0.0031 * 0.0008);
   const double total = std::sqrt(0.0041 * 0.0019) + std::sqrt(0.156 * 0.141) + photoelectric;
   EXPECT_NEAR(mid.total_per_cm, total, 2e-6 * total);
   EXPECT_NEAR(mid.photoelectric_share, photoelectric / total, 1e-5);
   // Just below a record the interval below it is used.
-  EXPECT_NEAR(interaction_shares(material.interaction, std::nextafter(20.0F, 0.0F)).total_per_cm, at_20.total_per_cm,
-              1e-4);
+  EXPECT_NEAR(direct_interaction_shares(material.interaction, std::nextafter(20.0F, 0.0F)).total_per_cm,
+              at_20.total_per_cm, 1e-4);
 }
 
 TEST(InteractionShares, TheLookupTablesGiveTheDirectValuesBitForBit) {
@@ -103,7 +131,7 @@ TEST(InteractionShares, TheLookupTablesGiveTheDirectValuesBitForBit) {
   for (int bin = 4; bin <= kEnergyBinCount; ++bin) energies.push_back(static_cast<float>(bin) * 0.5F);
   for (int i = 0; i < 100000; ++i) energies.push_back(2.0F + 298.0F * draw_uniform(generator));
   for (const float energy : energies) {
-    const InteractionShares direct = interaction_shares(material.interaction, energy);
+    const InteractionShares direct = direct_interaction_shares(material.interaction, energy);
     const InteractionShares looked_up = interaction_shares(material.interaction, *tables, energy);
     ASSERT_EQ(direct.total_per_cm, looked_up.total_per_cm) << energy;
     ASSERT_EQ(direct.photoelectric_share, looked_up.photoelectric_share) << energy;
@@ -154,45 +182,42 @@ TEST(RotateDirection, HandlesTheAxisDirections) {
   EXPECT_EQ(back.sin_phi, 0.0F);
 }
 
-TEST(RunTransport, WritesOneProgressLinePerBinAndStartsTruncatedCounts) {
-  auto state = synthetic_run(2.7F, 100.0F);  // 5 bins
-  state->incident_spectrum[4] = 0.1297F;     // 12.97 photons: 12 histories
-  state->incident_spectrum[5] = 0.0099F;     // 0.99 photons: none
-  state->incident_spectrum[2] = 0.5F;        // 1.0 keV: entry draws only
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  Console console(out, nullptr, Charset::Utf8);
-  const TransportTotals totals = run_transport(*state, console);
-  std::rewind(out);
-  std::string text;
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
-  std::fclose(out);
-  std::string expected;
-  for (int bin = 1; bin <= 5; ++bin) expected += "  ---           " + std::to_string(bin) + " /          5\n";
-  EXPECT_EQ(text, expected);
-  EXPECT_EQ(totals.histories, 50 + 12);
+TEST(RunTransport, ReportsEachBinAndStartsTruncatedCounts) {
+  auto setup = synthetic_setup(2.7F, 100.0F);  // 5 bins
+  setup->incident_spectrum[4] = 0.1297F;       // 12.97 photons: 12 histories
+  setup->incident_spectrum[5] = 0.0099F;       // 0.99 photons: none
+  setup->incident_spectrum[2] = 0.5F;          // 1.0 keV: entry draws only
+  complete_run_setup(*setup);
+  std::vector<RunProgress> reports;
+  const auto result = simulate(*setup, RunOptions{}, [&reports](const RunProgress& p) { reports.push_back(p); });
+  ASSERT_EQ(reports.size(), 5U);
+  for (int bin = 1; bin <= 5; ++bin) {
+    EXPECT_EQ(reports[static_cast<std::size_t>(bin - 1)].bin, bin);
+    EXPECT_EQ(reports[static_cast<std::size_t>(bin - 1)].bin_count, 5);
+    EXPECT_EQ(reports[static_cast<std::size_t>(bin - 1)].histories_total, 50 + 12);
+  }
+  EXPECT_EQ(reports[2].histories_done, 50);  // bin 2 ran before bin 3
+  EXPECT_EQ(result->histories, 50 + 12);
   // Only the 2 keV photons fly; the 1 keV ones end after their entry point.
-  EXPECT_GE(totals.flights, 12);
-  EXPECT_EQ(sum_bins(state->tallies.incident_count),
-            state->tallies.incident_count[2] + state->tallies.incident_count[4]);
-  EXPECT_GT(state->tallies.incident_count[2], 0.0);
+  EXPECT_GE(result->flights, 12);
+  const Tallies& tallies = result->tallies;
+  EXPECT_EQ(sum_bins(tallies.incident_count), tallies.incident_count[2] + tallies.incident_count[4]);
+  EXPECT_GT(tallies.incident_count[2], 0.0);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    for (int kind = kPrimary; kind <= kScatter; ++kind) {
-      EXPECT_EQ(state->tallies.counter_tally[depth][kind][2], 0.0);
-      EXPECT_EQ(state->tallies.counter_tally[depth][kind][3], 0.0);
+    for (int kind = kPrimary; kind <= kTotal; ++kind) {
+      EXPECT_EQ(tallies.counter_tally[depth][kind][2], 0.0);
+      EXPECT_EQ(tallies.counter_tally[depth][kind][3], 0.0);
     }
   }
 }
 
-TEST(RunTransport, AnEmptyFieldStartsNothingAndDrawsNothing) {
-  auto state = synthetic_run(150.0F, 0.0F);
-  state->incident_spectrum[100] = 1.0F;
-  const RandomGenerator before = state->generator;
-  Console console = silent_console();
-  const TransportTotals totals = run_transport(*state, console);
-  EXPECT_EQ(totals.histories, 0);
-  EXPECT_EQ(state->generator.table, before.table);
-  EXPECT_EQ(state->generator.k, before.k);
+TEST(RunTransport, AnEmptyFieldStartsNothing) {
+  auto setup = synthetic_setup(150.0F, 0.0F);
+  setup->incident_spectrum[100] = 1.0F;
+  const auto result = run_fixed_sequence(*setup);
+  EXPECT_EQ(result->histories, 0);
+  EXPECT_EQ(result->flights, 0);
+  EXPECT_EQ(sum_bins(result->tallies.incident_count), 0.0);
 }
 
 // Makes the next draws return the given table values m (deviate m / 16384.1): with
@@ -231,38 +256,42 @@ TEST(RunTransport, OneHistoryTakesItsDrawsInOrder) {
       {"no azimuth below 2 keV", 4, 1.0e5F, {kCentre, kCentre, 8000, 16000, 0, 16000, 0, 0}, 8, {1}, 4},
   };
   for (const auto& c : cases) {
-    auto state = synthetic_run(150.0F, 1.0F);
-    fill_water_like(state->material, c.incoherent_scale);
-    state->incident_spectrum[c.bin] = 1.0F;
-    state->generator = scripted(c.draws);
-    Console console = silent_console();
-    const TransportTotals totals = run_transport(*state, console);
-    EXPECT_EQ(totals.histories, 1) << c.what;
-    EXPECT_EQ(kGeneratorTableSize - state->generator.k, c.expected_draws) << c.what;
-    EXPECT_EQ(sum_bins(state->tallies.incident_count), 1.0) << c.what;
-    EXPECT_EQ(state->tallies.incident_count[c.bin], 1.0) << c.what;
+    auto setup = synthetic_setup(150.0F, 1.0F);
+    fill_water_like(setup->material, c.incoherent_scale);
+    complete_run_setup(*setup);
+    RandomGenerator generator = scripted(c.draws);
+    auto scorer = std::make_unique<CountingScorer>();
+    auto sums = std::make_unique<ScoreSums>();
+    TransportWorkspace workspace;
+    run_histories(*setup, c.bin, 1, generator, *scorer, *sums, workspace);
+    EXPECT_EQ(sums->histories, 1) << c.what;
+    EXPECT_EQ(kGeneratorTableSize - generator.k, c.expected_draws) << c.what;
+    double incident = 0.0;
+    for (int bin = 0; bin <= kEnergyBinCount; ++bin) incident += sums->sum[incident_cell(bin)];
+    EXPECT_EQ(incident, 1.0) << c.what;
+    EXPECT_EQ(sums->sum[incident_cell(c.bin)], 1.0) << c.what;
     double counted = 0.0;
-    for (const auto& depth : state->tallies.counter_tally)
-      for (const auto& kind : depth) counted += sum_bins(kind);
+    for (int depth = 1; depth <= kDepthCount; ++depth)
+      for (int kind = kPrimary; kind <= kScatter; ++kind)
+        for (int bin = 1; bin <= kEnergyBinCount; ++bin) counted += sums->sum[counter_cell(depth, kind, bin)];
     EXPECT_EQ(counted, static_cast<double>(c.depths.size())) << c.what;
     for (const int depth : c.depths) {
-      EXPECT_EQ(state->tallies.counter_tally[depth][kPrimary][c.tally_bin], 1.0) << c.what << " depth " << depth;
+      EXPECT_EQ(sums->sum[counter_cell(depth, kPrimary, c.tally_bin)], 1.0) << c.what << " depth " << depth;
     }
   }
 }
 
 // A monoenergetic run: counts in the source bin only, unless the photon has lost energy.
 TEST(RunTransport, PrimariesAtTheSurfaceAreExactlyTheIncidentPhotons) {
-  auto state = synthetic_run(150.0F, 200000.0F);
-  state->incident_spectrum[120] = 0.6F;  // 60 keV
-  state->incident_spectrum[40] = 0.4F;   // 20 keV
-  Console console = silent_console();
-  (void)run_transport(*state, console);
-  const auto& tally = state->tallies.counter_tally;
+  auto setup = synthetic_setup(150.0F, 200000.0F);
+  setup->incident_spectrum[120] = 0.6F;  // 60 keV
+  setup->incident_spectrum[40] = 0.4F;   // 20 keV
+  const auto result = run_fixed_sequence(*setup);
+  const auto& tally = result->tallies.counter_tally;
   for (const int bin : {40, 120}) {
-    EXPECT_GT(state->tallies.incident_count[bin], 400.0);
+    EXPECT_GT(result->tallies.incident_count[bin], 400.0);
     // Every photon entering within 0.5 cm of the axis starts inside the depth-0 sphere.
-    EXPECT_EQ(tally[1][kPrimary][bin], state->tallies.incident_count[bin]) << bin;
+    EXPECT_EQ(tally[1][kPrimary][bin], result->tallies.incident_count[bin]) << bin;
   }
   // Primaries keep their energy.
   for (int depth = 1; depth <= kDepthCount; ++depth) {
@@ -271,29 +300,15 @@ TEST(RunTransport, PrimariesAtTheSurfaceAreExactlyTheIncidentPhotons) {
 }
 
 TEST(RunTransport, CoherentOnlyScatteringKeepsTheSourceEnergy) {
-  auto state = synthetic_run(150.0F, 100000.0F);
-  fill_water_like(state->material, 1e-30F);  // incoherent share below the smallest deviate step
-  state->incident_spectrum[120] = 1.0F;
-  Console console = silent_console();
-  (void)run_transport(*state, console);
+  auto setup = synthetic_setup(150.0F, 100000.0F);
+  fill_water_like(setup->material, 1e-30F);  // incoherent share below the smallest deviate step
+  setup->incident_spectrum[120] = 1.0F;
+  const auto result = run_fixed_sequence(*setup);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const auto& scatter = state->tallies.counter_tally[depth][kScatter];
+    const auto& scatter = result->tallies.counter_tally[depth][kScatter];
     EXPECT_GT(scatter[120], 0.0) << depth;
     EXPECT_EQ(sum_bins(scatter), scatter[120]) << depth;
   }
-}
-
-TEST(RunTransport, TwoRunsGiveTheSameResults) {
-  std::string texts[2];
-  for (std::string& text : texts) {
-    auto state = synthetic_run(150.0F, 100000.0F);
-    for (int bin = 20; bin <= 300; ++bin) state->incident_spectrum[bin] = 1.0F / 281.0F;
-    Console console = silent_console();
-    (void)run_transport(*state, console);
-    form_totals(state->tallies, 300);
-    text = results_file_text(state->conditions, state->tallies);
-  }
-  EXPECT_EQ(texts[0], texts[1]);
 }
 
 // ---- Whole runs on the committed data files ----
@@ -314,28 +329,23 @@ double total_coefficient(const InteractionTable& table, double energy_kev) {
 class DefaultRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    state_ = std::make_unique<RunState>();
-    RunState& s = *state_;
-    seed_generator(s.generator);
-    s.conditions = default_run_conditions(5.0e4F);
-    s.derived = derive_run_values(s.conditions);
-    const std::filesystem::path data = DREVIK_SOURCE_DATA_DIR;
-    load_attenuation_table(data / kAttenuationFileName, s.attenuation);
-    build_incident_spectrum(s.conditions, s.derived, s.attenuation, s.incident_spectrum);
-    load_material_tables(data / kWaterFileName, s.conditions.tube_voltage_kv, s.material);
-    Console console = silent_console();
-    totals_ = run_transport(s, console);
+    setup_ = prepare_run(default_run_conditions(5.0e4F));
+    result_ = simulate(*setup_, RunOptions{});
   }
-  static void TearDownTestSuite() { state_.reset(); }
-  static std::unique_ptr<RunState> state_;
-  static TransportTotals totals_;
+  static void TearDownTestSuite() {
+    setup_.reset();
+    result_.reset();
+  }
+  static std::unique_ptr<RunSetup> setup_;
+  static std::unique_ptr<RunResult> result_;
 };
-std::unique_ptr<RunState> DefaultRun::state_;
-TransportTotals DefaultRun::totals_;
+
+std::unique_ptr<RunSetup> DefaultRun::setup_;
+std::unique_ptr<RunResult> DefaultRun::result_;
 
 TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
-  const RunState& s = *state_;
-  ASSERT_GT(totals_.histories, 3000000);
+  const Tallies& tallies = result_->tallies;
+  ASSERT_GT(result_->histories, 3000000);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const double depth_cm = kCounterDepthCm[depth];
     // Rays through the sphere entered within 0.5 x 70 / (70 + depth) of the axis.
@@ -343,10 +353,10 @@ TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
     double expected = 0.0;
     double counted = 0.0;
     for (int bin = 4; bin <= kEnergyBinCount; ++bin) {
-      counted += s.tallies.counter_tally[depth][kPrimary][bin];
-      const double incident = s.tallies.incident_count[bin];
+      counted += tallies.counter_tally[depth][kPrimary][bin];
+      const double incident = tallies.incident_count[bin];
       if (incident == 0.0) continue;
-      const double mu = total_coefficient(s.material.interaction, bin * 0.5);
+      const double mu = total_coefficient(setup_->material.interaction, bin * 0.5);
       // A ray at distance b from the centre enters the sphere at depth - sqrt(0.25 - b^2)
       // (not before the surface); b^2 is uniform over the cross-section, so the mean of
       // exp(mu sqrt(0.25 - b^2)) is 2 (e^a (a - 1) + 1) / a^2 with a = mu / 2.
@@ -361,8 +371,7 @@ TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
     std::printf("depth %4.1f cm: primaries %10.0f, expected %10.1f, difference %+.2f sigma\n", depth_cm, counted,
                 expected, (counted - expected) / sigma);
     if (depth == 1) {
-      EXPECT_EQ(counted,
-                sum_bins(s.tallies.incident_count) - s.tallies.incident_count[2] - s.tallies.incident_count[3]);
+      EXPECT_EQ(counted, sum_bins(tallies.incident_count) - tallies.incident_count[2] - tallies.incident_count[3]);
     } else {
       EXPECT_NEAR(counted, expected, 3.0 * sigma) << depth_cm << " cm";
     }
@@ -370,15 +379,15 @@ TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
 }
 
 TEST_F(DefaultRun, ScatterIsSofterThanPrimariesAndGrowsWithDepth) {
-  const RunState& s = *state_;
+  const Tallies& tallies = result_->tallies;
   double previous_ratio = -1.0;
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     double count[3] = {};
     double energy[3] = {};
     for (int kind = kPrimary; kind <= kScatter; ++kind) {
       for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
-        count[kind] += s.tallies.counter_tally[depth][kind][bin];
-        energy[kind] += s.tallies.counter_tally[depth][kind][bin] * bin * 0.5;
+        count[kind] += tallies.counter_tally[depth][kind][bin];
+        energy[kind] += tallies.counter_tally[depth][kind][bin] * bin * 0.5;
       }
     }
     const double primary_mean = energy[kPrimary] / count[kPrimary];

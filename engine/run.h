@@ -1,0 +1,77 @@
+// A whole run: the plan of work (source bins and, for seeded runs, blocks of histories),
+// the workers running it, the merge of their sums in plan order, and the result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "run_setup.h"
+#include "run_state.h"
+#include "statistics.h"
+
+namespace drevik {
+
+enum class Estimator { counting };
+
+struct RunOptions {
+  // Without a seed: the described fixed lagged-Fibonacci sequence through all bins in
+  // order. With one: every block of kHistoriesPerBlock histories of a bin draws from
+  // its own Philox stream, keyed by the seed and the block's index.
+  std::optional<std::uint64_t> seed;
+  // Worker threads of a seeded run (0: all cores). The blocks are spread over them and
+  // their sums merged in block order, so the result does not depend on the number.
+  int threads = 1;
+  Estimator estimator = Estimator::counting;
+};
+
+// Where the blocks of a seeded run are computed when several processes share it: every
+// process runs the blocks it owns; the others send theirs to the merging process, which
+// receives them in block order. A single process owns every block.
+class BlockExchange {
+ public:
+  virtual ~BlockExchange() = default;
+  [[nodiscard]] virtual bool owns(std::int64_t block) const = 0;
+  [[nodiscard]] virtual bool merges() const = 0;
+  // On a process that does not merge: hands over the sums of a block it owns.
+  virtual void send(std::int64_t block, const ScoreSums& sums) = 0;
+  // On the merging process: the sums of a block owned by another process.
+  virtual void receive(std::int64_t block, ScoreSums& sums) = 0;
+};
+
+// Histories per block of a seeded run. Part of what a seed means: changing it changes
+// the numbers a given seed produces.
+constexpr std::int64_t kHistoriesPerBlock = 65536;
+
+struct RunProgress {
+  int bin = 0;  // the source bin about to run
+  int bin_count = 0;
+  std::int64_t histories_done = 0;
+  std::int64_t histories_total = 0;
+};
+using ProgressCallback = std::function<void(const RunProgress&)>;
+
+struct RunResult {
+  RunStatistics statistics;  // every cell with its variance, and the per-depth moments
+  Tallies tallies;           // the counts in the results file's layout
+  Tallies deviations;        // their standard uncertainties
+  std::int64_t histories = 0;
+  std::int64_t flights = 0;
+  double cpu_seconds = 0.0;
+};
+
+// Runs every history of the set-up. progress, when given, is called before each
+// source bin. With an exchange, only the merging process returns a complete result;
+// the others return their flight count and CPU time only.
+std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options,
+                                    const ProgressCallback& progress = {}, BlockExchange* exchange = nullptr);
+
+// The number of worker threads for a requested number (0: all cores).
+int resolve_thread_count(int requested);
+
+// "seed 12, estimator counting" or "fixed sequence, estimator counting".
+std::string run_options_text(const RunOptions& options);
+
+}  // namespace drevik

@@ -1,0 +1,129 @@
+// Runs spread over threads, processes and sweep rows: the same bytes whatever the split.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+
+namespace drevik {
+namespace {
+
+using drevik::testing::default_conditions;
+using drevik::testing::read_file;
+using drevik::testing::run_engine_command;
+using drevik::testing::ScratchFolder;
+
+// The summary without its CPU-time line and its first line (which names the file).
+std::string summary_data(const std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
+    start = end + 1;
+  }
+  return kept;
+}
+
+bool mpi_available() {
+#ifdef DREVIK_WITH_MPI
+  return std::system("command -v mpirun > /dev/null 2>&1") == 0;
+#else
+  return false;
+#endif
+}
+
+// mpirun as root (CI) needs to be told so; --oversubscribe lets two ranks share fewer cores.
+const char* const kMpirun = "mpirun --allow-run-as-root --oversubscribe -np 2 ";
+
+TEST(ParallelRun, TheFilesDoNotDependOnThreadsOrProcesses) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000004000."));
+  struct Split {
+    const char* name;
+    std::string launcher;
+    const char* arguments;
+  };
+  std::vector<Split> splits = {{"t1", "", "--threads 1 --seed 9"}, {"t2", "", "--threads 2 --seed 9"}};
+  if (mpi_available()) splits.push_back({"mpi", kMpirun, "--threads 1 --seed 9"});
+  for (const Split& split : splits) {
+    const std::string command = std::string(split.arguments) + " --quiet --output " + split.name + ".csv";
+    const auto run = split.launcher.empty()
+                         ? run_engine_command(folder.path(), command)
+                         : run_engine_command(folder.path(), command, "LC_ALL=C.UTF-8", split.launcher);
+    ASSERT_EQ(run.exit_status, 0) << split.name << run.errors;
+  }
+  if (!mpi_available()) std::printf("mpirun not available: threads compared only\n");
+  const auto path = folder.path();
+  for (const Split& split : splits) {
+    const std::string name = split.name;
+    EXPECT_EQ(read_file(path / (name + ".csv")), read_file(path / "t1.csv")) << name;
+    EXPECT_EQ(read_file(path / (name + "_sigma.csv")), read_file(path / "t1_sigma.csv")) << name;
+    EXPECT_EQ(summary_data(read_file(path / (name + "_summary.csv"))), summary_data(read_file(path / "t1_summary.csv")))
+        << name;
+  }
+}
+
+TEST(ParallelRun, AFailureOnEveryProcessIsReportedOnce) {
+  if (!mpi_available()) GTEST_SKIP() << "no MPI build or no mpirun";
+  const ScratchFolder folder;
+  std::string bad = default_conditions("run1.csv", "0000000010.");
+  bad.replace(0, 6, "0350.0");
+  folder.write("B2F.dat", bad);
+  const auto run = run_engine_command(folder.path(), "--quiet --threads 1", "LC_ALL=C.UTF-8", kMpirun);
+  EXPECT_NE(run.exit_status, 0);
+  const std::string message = "tube voltage 350 kV";
+  const std::size_t first = run.errors.find(message);
+  ASSERT_NE(first, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find(message, first + 1), std::string::npos) << run.errors;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    EXPECT_EQ(entry.path().filename(), "B2F.dat");
+  }
+}
+
+std::string sweep_row(const std::string& values, const std::string& name) { return values + "," + name + "\n"; }
+
+TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
+  const ScratchFolder folder;
+  const std::string heading =
+      "tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,field_diameter_cm,"
+      "photons_per_cm2,formula_code,rectification_code,phantom_code,results_name\n";
+  folder.write("table.csv", heading + sweep_row("150,12,2.5,2,0.2,10,200,2,1,1", "a.csv") +
+                                sweep_row("150,12,2.5,two,0.2,10,200,2,1,1", "bad.csv") +
+                                sweep_row("80,12,2.5,2,0,10,200,1,3,2", "b.csv"));
+  const auto first = run_engine_command(folder.path(), "--sweep table.csv --threads 2");
+  EXPECT_NE(first.exit_status, 0);
+  EXPECT_NE(first.errors.find("table.csv, line 3, column al_filter_mm"), std::string::npos) << first.errors;
+  const auto path = folder.path();
+  for (const char* name : {"a.csv", "a_sigma.csv", "a_summary.csv", "b.csv", "b_summary.csv", "sweep_summary.csv"}) {
+    EXPECT_TRUE(std::filesystem::exists(path / name)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path / "bad.csv"));
+  // A row without a seed is the described run of its conditions, byte for byte.
+  const ScratchFolder single;
+  single.write("B2F.dat", default_conditions("a.csv", "0000000200."));
+  ASSERT_EQ(drevik::testing::run_engine_program(single.path(), "\n\n").exit_status, 0);
+  EXPECT_EQ(read_file(path / "a.csv"), read_file(single.path() / "a.csv"));
+  // Six depths for each of the two runs, after the heading.
+  const std::string summary = read_file(path / "sweep_summary.csv");
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
+  // Run again after one results file is gone: only that row runs.
+  const std::string a_before = read_file(path / "a_summary.csv");
+  std::filesystem::remove(path / "b.csv");
+  const auto again = run_engine_command(folder.path(), "--sweep table.csv");
+  EXPECT_NE(again.exit_status, 0);  // the bad row is still bad
+  EXPECT_NE(again.output.find("line 2: a.csv is there already"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("line 4: b.csv written"), std::string::npos) << again.output;
+  EXPECT_EQ(read_file(path / "a_summary.csv"), a_before);  // not run again
+  EXPECT_TRUE(std::filesystem::exists(path / "b.csv"));
+}
+
+}  // namespace
+}  // namespace drevik
