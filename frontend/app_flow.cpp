@@ -13,8 +13,8 @@
 namespace {
 
 std::optional<RunSettings> run_settings_dialog(const RunSettings& current, const QString& start_folder,
-                                               QWidget* parent) {
-  SettingsDialog dialog(current, start_folder, parent);
+                                               const SettingsDialog::Offered& offered, QWidget* parent) {
+  SettingsDialog dialog(current, start_folder, offered, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.chosen();
 }
@@ -26,7 +26,12 @@ AppFlow::AppFlow(QSettings& settings, QObject* parent)
       settings_(settings),
       run_settings_(load_run_settings(settings)),
       start_folder_(QDir::currentPath()),
-      settings_runner_(run_settings_dialog),
+      settings_runner_([this](const RunSettings& current, const QString& start_folder, QWidget* parent) {
+        // Only what the engine has can be chosen.
+        const SettingsDialog::Offered offered{launcher_.engine_offers("--threads"),
+                                              launcher_.engine_offers("--estimator")};
+        return run_settings_dialog(current, start_folder, offered, parent);
+      }),
       intro_(std::make_unique<IntroWindow>()) {
   // A remembered folder that is gone leaves the program in the folder it was started in.
   const QString folder = effective_working_folder(run_settings_, start_folder_);

@@ -163,7 +163,11 @@ void ConditionsWindow::start_engine() {
     question.setDefaultButton(QMessageBox::No);
     if (question.exec() != QMessageBox::Yes) return;
   }
-  const QString failure = launcher_.start_engine(folder, engine_arguments(run_settings_));
+  // Options the engine does not have are left out: the run goes ahead as described.
+  RunSettings options = run_settings_;
+  if (options.all_cores && !launcher_.engine_offers("--threads")) options.all_cores = false;
+  if (options.low_noise && !launcher_.engine_offers("--estimator")) options.low_noise = false;
+  const QString failure = launcher_.start_engine(folder, engine_arguments(options));
   if (!failure.isEmpty()) {
     show_exclamation(this, failure);
     return;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -12,9 +13,34 @@ bool start_detached(const LaunchCommand& command) {
   return QProcess::startDetached(command.program, command.arguments, command.working_directory);
 }
 
+// Runs the engine with --help in an empty folder, so that an engine without a command line finds
+// no conditions file there and stops at once instead of running.
+QString read_engine_help(const QString& engine) {
+  QTemporaryDir empty;
+  QProcess process;
+  process.setWorkingDirectory(empty.isValid() ? empty.path() : QDir::tempPath());
+  process.start(engine, {"--help"});
+  constexpr int wait_ms = 3000;
+  if (!process.waitForFinished(wait_ms)) {
+    process.kill();
+    process.waitForFinished(wait_ms);
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
 }  // namespace
 
-EngineLauncher::EngineLauncher() : starter(start_detached) {}
+EngineLauncher::EngineLauncher() : starter(start_detached), help_reader(read_engine_help) {}
+
+bool EngineLauncher::engine_offers(const QString& option) const {
+  const QString engine = find_engine();
+  if (engine.isEmpty() || !help_reader) return false;
+  if (engine != help_engine_) {
+    help_text_ = help_reader(engine);
+    help_engine_ = engine;
+  }
+  return help_text_.contains(option);
+}
 
 QString EngineLauncher::find_engine() const {
   const QString folder = engine_folder.isEmpty() ? QCoreApplication::applicationDirPath() : engine_folder;

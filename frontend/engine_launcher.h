@@ -18,6 +18,8 @@ class EngineLauncher {
  public:
   // Starts the program without waiting for it; true if it was started.
   using Starter = std::function<bool(const LaunchCommand&)>;
+  // What the engine prints for --help; empty if it cannot tell.
+  using HelpReader = std::function<QString(const QString& engine)>;
 
   // The application flow owns the launcher and lends it to the conditions window; tests make
   // their own and replace its parts.
@@ -33,6 +35,10 @@ class EngineLauncher {
   // The terminal on PATH; empty if missing.
   [[nodiscard]] QString find_terminal() const;
 
+  // Whether the engine names the command-line option in its --help text, so that only options
+  // it has are offered and passed. Asked once per engine.
+  [[nodiscard]] bool engine_offers(const QString& option) const;
+
   // The terminal running the engine: maximised, Japanese shown in a CJK font. The engine
   // speaks the locale's character set: the terminal takes UTF-8 as it is, and a Shift-JIS
   // locale's output through its locale converter (-lc).
@@ -45,4 +51,9 @@ class EngineLauncher {
   QString engine_name = "Drevik";
   QString terminal_name = "xterm";
   Starter starter;
+  HelpReader help_reader;
+
+ private:
+  mutable QString help_engine_;  // the engine whose --help text is kept
+  mutable QString help_text_;
 };

@@ -8,13 +8,20 @@
 #include "ui_settings_dialog.h"
 #include "window_setup.h"
 
-SettingsDialog::SettingsDialog(const RunSettings& current, const QString& start_folder, QWidget* parent)
+SettingsDialog::SettingsDialog(const RunSettings& current, const QString& start_folder, Offered offered,
+                               QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::SettingsDialog>()), start_folder_(start_folder) {
   ui_->setupUi(this);
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   ui_->working_folder_edit->setText(QDir::toNativeSeparators(effective_working_folder(current, start_folder)));
-  ui_->all_cores_check->setChecked(current.all_cores);
-  ui_->low_noise_check->setChecked(current.low_noise);
+  const QString missing = "このシミュレーションプログラムにはないオプションです";
+  for (const auto& [box, chosen, available] :
+       {std::tuple{ui_->all_cores_check, current.all_cores, offered.all_cores},
+        std::tuple{ui_->low_noise_check, current.low_noise, offered.low_noise}}) {
+    box->setChecked(chosen && available);
+    box->setEnabled(available);
+    if (!available) box->setToolTip(missing);
+  }
   connect(ui_->browse_button, &QPushButton::clicked, this, &SettingsDialog::browse);
   connect(ui_->start_folder_button, &QPushButton::clicked, this,
           [this] { ui_->working_folder_edit->setText(QDir::toNativeSeparators(start_folder_)); });

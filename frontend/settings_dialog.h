@@ -15,8 +15,14 @@ class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // Which run options the engine has; the others are shown but cannot be chosen.
+  struct Offered {
+    bool all_cores = true;
+    bool low_noise = true;
+  };
+
   // `start_folder` is the folder the program was started in, the default working folder.
-  SettingsDialog(const RunSettings& current, const QString& start_folder, QWidget* parent = nullptr);
+  SettingsDialog(const RunSettings& current, const QString& start_folder, Offered offered, QWidget* parent = nullptr);
   ~SettingsDialog() override;
 
   // The settings as the dialog shows them; the start folder is kept as "the start folder".

@@ -257,6 +257,7 @@ void TestAppFlow::settings_move_runs_and_pass_options() {
   };
   flow_->launcher().engine_name = "sh";  // any program on PATH stands in for the engine
   flow_->launcher().terminal_name = "sh";
+  flow_->launcher().help_reader = [](const QString&) { return QString("--threads N  --estimator counting|expected"); };
 
   // From the intro window's button: the working folder moves and is remembered.
   QTest::mouseClick(flow_->intro_window()->ui()->settings_button, Qt::LeftButton);
@@ -298,7 +299,7 @@ void TestAppFlow::settings_move_runs_and_pass_options() {
 
 void TestAppFlow::settings_dialog_shows_and_refuses() {
   QTemporaryDir other;
-  SettingsDialog dialog(RunSettings{}, work_.path());
+  SettingsDialog dialog(RunSettings{}, work_.path(), {});
   Ui::SettingsDialog* ui = dialog.ui();
   // Defaults: the start folder, no options.
   QCOMPARE(QDir::fromNativeSeparators(ui->working_folder_edit->text()), work_.path());
@@ -320,6 +321,12 @@ void TestAppFlow::settings_dialog_shows_and_refuses() {
   QVERIFY(seen[0].text.contains("missing"));
   QVERIFY(dialog.isVisible());
   QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+  // An option the engine does not have cannot be chosen.
+  SettingsDialog without_estimator(RunSettings{{}, true, true}, work_.path(), {true, false});
+  QVERIFY(without_estimator.ui()->all_cores_check->isChecked());
+  QVERIFY(!without_estimator.ui()->low_noise_check->isEnabled());
+  QCOMPARE(without_estimator.chosen(), (RunSettings{{}, true, false}));
 }
 
 QTEST_MAIN(TestAppFlow)

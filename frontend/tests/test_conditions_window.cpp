@@ -109,6 +109,9 @@ void TestConditionsWindow::init() {
   launcher.terminal_name = "xterm";
   launched_.clear();
   starter_result_ = true;
+  launcher.help_reader = [](const QString&) {
+    return QString("--seed N\n--threads N|auto\n--estimator counting|expected");
+  };
   launcher.starter = [this](const LaunchCommand& command) {
     launched_.append(command);
     return starter_result_;
@@ -478,6 +481,26 @@ void TestConditionsWindow::run_options_reach_the_engine() {
     QCOMPARE(launched_[0].arguments, (QStringList{"-maximized", "+lc", "-u8", "-hold", "-fa", "DejaVu Sans Mono", "-fd",
                                                   "IPAGothic", "-fs", "12", "-e", engine} +
                                       options));
+  }
+  // An engine without the estimator option gets only what it has; one without any gets the
+  // described start.
+  for (const auto& [help, options] : {std::pair{QString("--threads N|auto"), QStringList{"--threads", "auto"}},
+                                      std::pair{QString("none"), QStringList{}}}) {
+    EngineLauncher other;
+    other.engine_folder = tools_.path();
+    other.starter = launcher_.starter;
+    other.help_reader = [help](const QString&) { return help; };
+    run_settings_ = RunSettings{{}, true, true};
+    ConditionsWindow window(codes_, other, run_settings_);
+    window.ui()->Text8->setText("opts");
+    launched_.clear();
+    QVERIFY(run_dismissing_messages([&] {
+              window.ui()->Command1->click();
+              window.ui()->Command2->click();
+            }).isEmpty());
+    QCOMPARE(launched_.size(), 1);
+    QCOMPARE(launched_[0].arguments.contains("-hold"), !options.isEmpty());
+    QCOMPARE(launched_[0].arguments.mid(launched_[0].arguments.indexOf("-e") + 2), options);
   }
 }
 
