@@ -13,10 +13,6 @@ namespace drevik {
 
 namespace {
 
-constexpr auto kElectronRestEnergyKevF = static_cast<float>(kElectronRestEnergyKev);
-constexpr auto kPlanckTimesLightF = static_cast<float>(kPlanckTimesLightKevAngstrom);
-constexpr float kBindingLimitPerAngstrom = 10.0F;  // no binding correction above this momentum transfer
-
 using Column = std::array<float, kFormFactorRows + 1>;
 
 // The first row k >= 2 whose value exceeds v, or the last row for a table that does
@@ -54,7 +50,7 @@ void prepare_scattering_index(const FormFactorTable& form_factor, TransportTable
 }
 
 float kahn_branch_share(float energy_kev) {
-  const float lambda = kElectronRestEnergyKevF / energy_kev;
+  const float lambda = kSamplerElectronRestEnergyKev / energy_kev;
   return (lambda + 2.0F) / (9.0F * lambda + 2.0F);
 }
 
@@ -69,7 +65,7 @@ float scattering_angle_from_cosine(float cosine) {
 template <class Generator>
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
                                    Generator& generator) {
-  const float lambda = kElectronRestEnergyKevF / energy_kev;  // wavelength in Compton units
+  const float lambda = kSamplerElectronRestEnergyKev / energy_kev;  // wavelength in Compton units
   const float branch_share = (lambda + 2.0F) / (9.0F * lambda + 2.0F);
   float angle = 0.0F;
   for (;;) {
@@ -89,10 +85,10 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
     }
     if (!accepted) continue;
     // Compton relation: the wavelength grows by 1 - cos(theta) in Compton units.
-    const float cosine = 1.0F - (xi - 1.0F) * (kElectronRestEnergyKevF / energy_kev);
+    const float cosine = 1.0F - (xi - 1.0F) * (kSamplerElectronRestEnergyKev / energy_kev);
     angle = scattering_angle_from_cosine(cosine);
     // Binding correction by the incoherent scattering function at x = sin(theta/2) / wavelength.
-    const float x = std::sin(angle * 0.5F) * energy_kev / kPlanckTimesLightF;
+    const float x = std::sin(angle * 0.5F) * energy_kev / kSamplerPlanckTimesLight;
     if (!(x < kBindingLimitPerAngstrom)) break;
     const float s = incoherent_function_at(form_factor, tables, x);
     if (s / form_factor.incoherent_function_max >= draw_uniform(generator)) break;
@@ -100,7 +96,7 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
   IncoherentResult result;
   result.angle.cos_theta = std::cos(angle);
   result.angle.sin_theta = std::sin(angle);
-  result.energy_kev = energy_kev / (1.0F + (energy_kev / kElectronRestEnergyKevF) * (1.0F - result.angle.cos_theta));
+  result.energy_kev = energy_kev / (1.0F + (energy_kev / kSamplerElectronRestEnergyKev) * (1.0F - result.angle.cos_theta));
   return result;
 }
 
@@ -117,7 +113,7 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
     const int guess = tables.cumulative_row[static_cast<std::size_t>(std::clamp(bucket, 0, kCumulativeIndexCount - 1))];
     const int k = first_row_above(cumulative, y, guess);
     const float x = (xs[k] - xs[k - 1]) * (y - cumulative[k - 1]) / (cumulative[k] - cumulative[k - 1]) + xs[k - 1];
-    const float half_angle_sine = x * kPlanckTimesLightF / energy_kev;  // sin(theta/2)
+    const float half_angle_sine = x * kSamplerPlanckTimesLight / energy_kev;  // sin(theta/2)
     if (half_angle_sine > 1.0F) continue;
     cosine = 1.0F - 2.0F * (half_angle_sine * half_angle_sine);
     // Thomson factor (1 + cos^2) / 2 by rejection.

@@ -2,9 +2,15 @@
 // polar scattering angle and, for incoherent scattering, the new photon energy.
 #pragma once
 
+#include "physical_constants.h"
 #include "run_state.h"
 
 namespace drevik {
+
+// The samplers compute in single precision with these values of the constants.
+constexpr auto kSamplerElectronRestEnergyKev = static_cast<float>(kElectronRestEnergyKev);
+constexpr auto kSamplerPlanckTimesLight = static_cast<float>(kPlanckTimesLightKevAngstrom);  // keV A
+constexpr float kBindingLimitPerAngstrom = 10.0F;  // no binding correction above this momentum transfer
 
 struct ScatteringAngle {
   float cos_theta = 1.0F;
