@@ -154,26 +154,33 @@ red=$(convert "$shot" -fill black +opaque "rgb(255,0,0)" -fill white -opaque "rg
 step "screenshot $shot ($red red pixels)"
 awk -v r="$red" 'BEGIN { exit !(r > 500) }' || fail "no red total curve in the viewer"
 
-# Figures for papers: Ctrl+S opens the file dialog, the name's ending chooses the format.
-save_figure() {  # save_figure PATH
-  # shellcheck disable=SC2046
-  xdotool mousemove --sync $(point_in "$viewer" 1120 60 600) # off the plot, so the read-out stays
-  xdotool windowfocus --sync "$viewer" 2> /dev/null || true
-  xdotool key --clearmodifiers ctrl+s
-  wait_until 15 test -n "$(xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null)" ||
-    fail "no file dialog for $1"
+# Figures for papers: Ctrl+S opens the file dialog in the working folder, the name's ending
+# chooses the format. The names start with letters no other file there starts with, so that the
+# dialog's completion never offers another name when Enter is pressed.
+save_dialog() { xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null; }
+save_figure() {  # save_figure NAME
+  # A click on the note under the plot makes the viewer the active window again (and leaves the
+  # read-out alone); on a busy machine a key can get lost while the last dialog goes, so the keys
+  # are pressed again when no dialog comes.
+  local attempt
+  for attempt in 1 2 3; do
+    click "$viewer" 1120 300 610
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 10 test -n "$(save_dialog)" && break
+    [ "$attempt" -lt 3 ] || fail "no file dialog for $1"
+  done
   sleep 0.5
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 "$1"
+  sleep 0.5
   xdotool key --clearmodifiers Return
-  wait_until 15 test -s "$1" || fail "$1 was not written"
-  wait_until 10 test -z "$(xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null)" ||
-    fail "the file dialog for $1 did not close"
+  wait_until 15 test -s "$work/$1" || fail "$1 was not written"
+  wait_until 10 test -z "$(save_dialog)" || fail "the file dialog for $1 did not close"
 }
-save_figure "$work/figure.svg"
-grep -q '<path' "$work/figure.svg" && grep -q '<text' "$work/figure.svg" || fail "figure.svg has no paths or texts"
-! grep -q '<image' "$work/figure.svg" || fail "figure.svg holds a bitmap"
-save_figure "$work/figure.pdf"
-[ "$(head -c 5 "$work/figure.pdf")" = "%PDF-" ] || fail "figure.pdf does not start with %PDF-"
-step "figures: figure.svg $(wc -c < "$work/figure.svg") bytes, figure.pdf $(wc -c < "$work/figure.pdf") bytes"
+save_figure graph.svg
+grep -q '<path' graph.svg && grep -q '<text' graph.svg || fail "graph.svg has no paths or texts"
+! grep -q '<image' graph.svg || fail "graph.svg holds a bitmap"
+save_figure plot.pdf
+[ "$(head -c 5 plot.pdf)" = "%PDF-" ] || fail "plot.pdf does not start with %PDF-"
+step "figures: graph.svg $(wc -c < graph.svg) bytes, plot.pdf $(wc -c < plot.pdf) bytes"
 step "passed"
