@@ -163,7 +163,7 @@ void ConditionsWindow::start_engine() {
     question.setDefaultButton(QMessageBox::No);
     if (question.exec() != QMessageBox::Yes) return;
   }
-  // Options the engine does not have are left out: the run goes ahead as described.
+  // Options the engine does not have are left out: the run goes ahead without them.
   RunSettings options = run_settings_;
   if (options.all_cores && !launcher_.engine_offers("--threads")) options.all_cores = false;
   if (options.low_noise && !launcher_.engine_offers("--estimator")) options.low_noise = false;

@@ -1,4 +1,4 @@
-// What the last full read loaded, for the whole program: the described rows, and what came
+// What the last full read loaded, for the whole program: the rows of the results file, and what came
 // beside the results file (its standard deviations and its summary).
 #pragma once
 

@@ -18,7 +18,7 @@ struct RunSettings {
 RunSettings load_run_settings(const QSettings& settings);
 void save_run_settings(QSettings& settings, const RunSettings& run_settings);
 
-// The engine's command-line options for the settings; none for the described run.
+// The engine's command-line options for the settings; none for the plain run.
 QStringList engine_arguments(const RunSettings& run_settings);
 
 // The folder runs go to: the chosen one, else the start folder.

@@ -34,7 +34,7 @@ struct PlotWindowValues {
   int plot_depth_index = 0;  // 1 ... 6 of the last depth graph
 };
 
-// The described energy axis, and the axis for a tube voltage: rounded up to the next 10 keV,
+// The full energy axis (300 keV), and the axis for a tube voltage: rounded up to the next 10 keV,
 // within 10 ... 300 keV.
 inline constexpr double full_axis_kev = drevik::common::kEnergyBinCount * drevik::common::kEnergyBinWidthKev;
 double axis_for_tube_voltage(double tube_voltage_kv);
@@ -47,7 +47,7 @@ struct GraphChoice {
   bool primary = true;
   bool scatter = true;
   bool total = true;
-  // Around the described graph:
+  // Added to the graph:
   bool bands = false;                    // shade plus/minus one standard deviation around each curve
   const LoadedResults* sigma = nullptr;  // the standard deviations; null: the square root of the count
   QString file_label;                    // names the curves in the comparison legend

@@ -483,7 +483,7 @@ void TestConditionsWindow::run_options_reach_the_engine() {
                                       options));
   }
   // An engine without the estimator option gets only what it has; one without any gets the
-  // described start.
+  // plain start.
   for (const auto& [help, options] : {std::pair{QString("--threads N|auto"), QStringList{"--threads", "auto"}},
                                       std::pair{QString("none"), QStringList{}}}) {
     EngineLauncher other;

@@ -39,7 +39,7 @@ bool all_white(const QImage& image, const QRect& region) {
   return true;
 }
 
-// The described graph choice: a depth option and the three check boxes; no bands.
+// A graph choice of the window's own controls: a depth option and the three check boxes; no bands.
 GraphChoice graph(int depth_option, bool primary = true, bool scatter = true, bool total = true) {
   GraphChoice choice;
   choice.depth_option = depth_option;
