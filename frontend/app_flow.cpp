@@ -1,14 +1,44 @@
 #include "app_flow.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QSettings>
 
 #include "intro_window.h"
 #include "results_viewer.h"
+#include "settings_dialog.h"
 #include "window_setup.h"
 
-AppFlow::AppFlow(QObject* parent) : QObject(parent), intro_(std::make_unique<IntroWindow>()) {
+namespace {
+
+std::optional<RunSettings> run_settings_dialog(const RunSettings& current, const QString& start_folder,
+                                               const SettingsDialog::Offered& offered, QWidget* parent) {
+  SettingsDialog dialog(current, start_folder, offered, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.chosen();
+}
+
+}  // namespace
+
+AppFlow::AppFlow(QSettings& settings, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      run_settings_(load_run_settings(settings)),
+      start_folder_(QDir::currentPath()),
+      settings_runner_([this](const RunSettings& current, const QString& start_folder, QWidget* parent) {
+        // Only what the engine has can be chosen.
+        const SettingsDialog::Offered offered{launcher_.engine_offers("--threads"),
+                                              launcher_.engine_offers("--estimator")};
+        return run_settings_dialog(current, start_folder, offered, parent);
+      }),
+      intro_(std::make_unique<IntroWindow>()) {
+  // A remembered folder that is gone leaves the program in the folder it was started in.
+  const QString folder = effective_working_folder(run_settings_, start_folder_);
+  if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
   connect(intro_.get(), &IntroWindow::ok_clicked, this, &AppFlow::on_intro_ok);
   connect(intro_.get(), &IntroWindow::end_requested, this, &AppFlow::end_program);
+  connect(intro_.get(), &IntroWindow::settings_requested, this, [this] { open_settings(intro_.get()); });
 }
 
 AppFlow::~AppFlow() {
@@ -21,10 +51,11 @@ void AppFlow::start() { show_centred_first_time(intro_.get()); }
 
 void AppFlow::show_conditions_window() {
   if (conditions_ == nullptr) {
-    conditions_ = new ConditionsWindow(codes_);
+    conditions_ = new ConditionsWindow(codes_, launcher_, run_settings_);
     connect(conditions_, &ConditionsWindow::closed, this, &AppFlow::on_conditions_closed);
     connect(conditions_, &ConditionsWindow::quit_requested, this, &AppFlow::end_program);
     connect(conditions_, &ConditionsWindow::viewer_requested, this, &AppFlow::on_viewer_requested);
+    connect(conditions_, &ConditionsWindow::settings_requested, this, [this] { open_settings(conditions_); });
   }
   show_centred_first_time(conditions_);
 }
@@ -44,7 +75,7 @@ void AppFlow::on_conditions_closed() {
 
 void AppFlow::on_viewer_requested() {
   if (viewer_ == nullptr) {
-    viewer_ = new ResultsViewer();
+    viewer_ = new ResultsViewer(loaded_, plot_settings_, settings_);
     if (!viewer_->testAttribute(Qt::WA_SetWindowIcon)) {
       viewer_->setWindowIcon(QIcon(QStringLiteral(":/resources/form2.png")));
     }
@@ -66,6 +97,27 @@ void AppFlow::on_viewer_closed() {
   viewer_ = nullptr;
   show_conditions_window();
   if (unloaded != nullptr) unloaded->deleteLater();
+}
+
+void AppFlow::open_settings(QWidget* parent) {
+  if (!settings_runner_) return;
+  const std::optional<RunSettings> chosen = settings_runner_(run_settings_, start_folder_, parent);
+  if (chosen) apply_run_settings(*chosen, parent);
+}
+
+bool AppFlow::apply_run_settings(const RunSettings& chosen, QWidget* parent) {
+  const QString old_folder = QDir::currentPath();
+  const QString folder = effective_working_folder(chosen, start_folder_);
+  if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder)) {
+    show_exclamation(parent, QString("作業フォルダ %1 に移れません").arg(folder));
+    return false;
+  }
+  run_settings_ = chosen;
+  save_run_settings(settings_, run_settings_);
+  if (conditions_ != nullptr && QDir(old_folder) != QDir(QDir::currentPath())) {
+    conditions_->working_folder_changed(old_folder);
+  }
+  return true;
 }
 
 void AppFlow::end_program() {

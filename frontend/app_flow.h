@@ -1,19 +1,32 @@
 // The three windows of the front end and the ways between them; one is visible at a time.
+// The flow owns what outlives the windows: the option codes, the loaded results, the plot
+// settings, the engine launcher and the run settings.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "conditions_window.h"
+#include "engine_launcher.h"
 #include "intro_window.h"
+#include "loaded_data.h"
 #include "results_viewer.h"
+#include "run_settings.h"
+#include "spectrum_plot.h"
+
+class QSettings;
 
 class AppFlow : public QObject {
   Q_OBJECT
 
  public:
-  explicit AppFlow(QObject* parent = nullptr);
+  // `settings` keeps the run settings and the viewer's figure folder between sessions. A
+  // remembered working folder becomes the working folder at once.
+  explicit AppFlow(QSettings& settings, QObject* parent = nullptr);
   ~AppFlow() override;
 
   // Shows the intro window, the program's entry screen.
@@ -24,7 +37,19 @@ class AppFlow : public QObject {
   [[nodiscard]] ConditionsWindow* conditions_window() const { return conditions_; }
   [[nodiscard]] ResultsViewer* results_viewer() const { return viewer_; }
   [[nodiscard]] SelectionCodes& selection_codes() { return codes_; }
+  [[nodiscard]] EngineLauncher& launcher() { return launcher_; }
+  [[nodiscard]] const RunSettings& run_settings() const { return run_settings_; }
+  [[nodiscard]] QString start_folder() const { return start_folder_; }
   [[nodiscard]] bool has_ended() const { return ended_; }
+
+  // Takes new run settings: remembers them and makes their folder the working folder. A folder
+  // that cannot be entered is reported over `parent` and nothing changes.
+  bool apply_run_settings(const RunSettings& chosen, QWidget* parent);
+
+  // Runs the settings dialog modally; nothing when it is cancelled. Tests put their own in place.
+  using SettingsRunner = std::function<std::optional<RunSettings>(const RunSettings& current,
+                                                                  const QString& start_folder, QWidget* parent)>;
+  void set_settings_runner(SettingsRunner runner) { settings_runner_ = std::move(runner); }
 
  signals:
   // The program ends at once: no window's closing actions run. main() quits the event loop.
@@ -37,9 +62,17 @@ class AppFlow : public QObject {
   void on_viewer_requested();
   void on_viewer_back();
   void on_viewer_closed();
+  void open_settings(QWidget* parent);
   void end_program();
 
+  QSettings& settings_;
   SelectionCodes codes_;
+  velmora::LoadedData loaded_;
+  velmora::PlotSettings plot_settings_;
+  EngineLauncher launcher_;
+  RunSettings run_settings_;
+  QString start_folder_;
+  SettingsRunner settings_runner_;
   std::unique_ptr<IntroWindow> intro_;
   QPointer<ConditionsWindow> conditions_;
   QPointer<ResultsViewer> viewer_;

@@ -1,13 +1,17 @@
 #include "conditions_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QValidator>
 
 #include "conditions_file.h"
+#include "drevik_common.h"
 #include "engine_launcher.h"
 #include "number_text.h"
+#include "results_name.h"
 #include "ui_conditions_window.h"
 #include "window_setup.h"
 
@@ -34,16 +38,45 @@ class SingleLineValidator : public QValidator {
 
 }  // namespace
 
-ConditionsWindow::ConditionsWindow(SelectionCodes& codes, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::ConditionsWindow>()), codes_(codes) {
+ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launcher, const RunSettings& run_settings,
+                                   QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::ConditionsWindow>()),
+      codes_(codes),
+      launcher_(launcher),
+      run_settings_(run_settings) {
   ensure_velmora_resources();
   ui_->setupUi(this);
   make_fixed_window(this, WindowBorder::FixedSingle);
   auto* single_line = new SingleLineValidator(this);
-  for (QLineEdit* field :
-       {ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4, ui_->Text5, ui_->Text6, ui_->Text7, ui_->Text8}) {
-    field->setValidator(single_line);
+  const QList<QLineEdit*> fields{ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4,
+                                 ui_->Text5, ui_->Text6, ui_->Text7, ui_->Text8};
+  for (QLineEdit* field : fields) field->setValidator(single_line);
+
+  // Enter walks the fields in order and ends on the confirm button.
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    QWidget* next = i + 1 < fields.size() ? static_cast<QWidget*>(fields[i + 1]) : ui_->Command1;
+    connect(fields[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
   }
+  connect(ui_->Option1, &QRadioButton::clicked, this, [this] { codes_.formula_code = 1; });
+  connect(ui_->Option2, &QRadioButton::clicked, this, [this] { codes_.formula_code = 2; });
+  connect(ui_->Option3, &QRadioButton::clicked, this, [this] { codes_.phantom_code = 1; });
+  connect(ui_->Option4, &QRadioButton::clicked, this, [this] { codes_.phantom_code = 2; });
+  connect(ui_->Option5, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 3; });
+  connect(ui_->Option6, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 2; });
+  connect(ui_->Option7, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 1; });
+  connect(ui_->Command1, &QPushButton::clicked, this, &ConditionsWindow::confirm);
+  connect(ui_->Command2, &QPushButton::clicked, this, &ConditionsWindow::start_engine);
+  connect(ui_->Command3, &QPushButton::clicked, this, &ConditionsWindow::quit);
+  connect(ui_->Command4, &QPushButton::clicked, this, &ConditionsWindow::viewer_requested);
+
+  // The run settings: a small button in the free top corner, and the window's context menu.
+  connect(ui_->settings_button, &QToolButton::clicked, this, &ConditionsWindow::settings_requested);
+  auto* settings_action = new QAction("設定...", this);
+  connect(settings_action, &QAction::triggered, this, &ConditionsWindow::settings_requested);
+  addAction(settings_action);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
   load_actions();
 }
 
@@ -67,26 +100,8 @@ void ConditionsWindow::load_actions() {
   ui_->Command2->setEnabled(false);
 }
 
-// Enter walks the fields in order and ends on the confirm button.
-void ConditionsWindow::on_Text1_returnPressed() { ui_->Text2->setFocus(); }
-void ConditionsWindow::on_Text2_returnPressed() { ui_->Text3->setFocus(); }
-void ConditionsWindow::on_Text3_returnPressed() { ui_->Text4->setFocus(); }
-void ConditionsWindow::on_Text4_returnPressed() { ui_->Text5->setFocus(); }
-void ConditionsWindow::on_Text5_returnPressed() { ui_->Text6->setFocus(); }
-void ConditionsWindow::on_Text6_returnPressed() { ui_->Text7->setFocus(); }
-void ConditionsWindow::on_Text7_returnPressed() { ui_->Text8->setFocus(); }
-void ConditionsWindow::on_Text8_returnPressed() { ui_->Command1->setFocus(); }
-
-void ConditionsWindow::on_Option1_clicked() { codes_.formula_code = 1; }
-void ConditionsWindow::on_Option2_clicked() { codes_.formula_code = 2; }
-void ConditionsWindow::on_Option3_clicked() { codes_.phantom_code = 1; }
-void ConditionsWindow::on_Option4_clicked() { codes_.phantom_code = 2; }
-void ConditionsWindow::on_Option5_clicked() { codes_.rectification_code = 3; }
-void ConditionsWindow::on_Option6_clicked() { codes_.rectification_code = 2; }
-void ConditionsWindow::on_Option7_clicked() { codes_.rectification_code = 1; }
-
 // Confirm: check the fields, then write B2F.dat; only a written file allows a start.
-void ConditionsWindow::on_Command1_clicked() {
+void ConditionsWindow::confirm() {
   for (const QLineEdit* field :
        {ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4, ui_->Text5, ui_->Text6, ui_->Text7, ui_->Text8}) {
     if (field->text().isEmpty()) {
@@ -96,7 +111,7 @@ void ConditionsWindow::on_Command1_clicked() {
   }
   ConditionsRecord record;
   record.tube_voltage_kv = read_leading_number(ui_->Text1->text());
-  if (record.tube_voltage_kv.value() > 300) {
+  if (record.tube_voltage_kv.value() > drevik::common::kMaxTubeVoltageKv) {
     show_exclamation(this, " 管電圧が最大値を超えています ");
     return;
   }
@@ -105,29 +120,54 @@ void ConditionsWindow::on_Command1_clicked() {
   record.al_filter_mm = read_leading_number(ui_->Text4->text());
   record.cu_filter_mm = read_leading_number(ui_->Text5->text());
   record.field_diameter_cm = read_leading_number(ui_->Text6->text());
-  if (record.field_diameter_cm.value() > 60) {
+  if (record.field_diameter_cm.value() > drevik::common::kMaxFieldDiameterCm) {
     show_exclamation(this, " 照射野がファントムサイズを超えています ");
     return;
   }
+  // The engine keeps a fixed number of bytes of the name: a longer name would lose its ".csv"
+  // and the run would not show in the viewer.
+  const TextCharset charset = locale_text_charset();
+  if (!results_name_fits(ui_->Text8->text(), charset)) {
+    show_exclamation(this, QString("結果保存ファイル名が長すぎます\n.csv を含めて %1 バイトまでです (いまは %2 バイト)")
+                               .arg(drevik::common::kResultsNameBytes)
+                               .arg(results_name_bytes(ui_->Text8->text(), charset)));
+    return;
+  }
   record.photons_per_cm2 = read_leading_number(ui_->Text7->text());
-  record.results_file_name = ui_->Text8->text() + ".csv";
+  record.results_file_name = ui_->Text8->text() + results_extension();
   record.formula_code = codes_.formula_code;
   record.rectification_code = codes_.rectification_code;
   record.phantom_code = codes_.phantom_code;
 
   QString error;
-  if (!save_conditions_file(conditions_file_path(), conditions_file_bytes(record, locale_text_charset()), &error)) {
+  if (!save_conditions_file(conditions_file_path(), conditions_file_bytes(record, charset), &error)) {
     show_exclamation(this, QString("%1 を書き込めませんでした\n%2").arg(kConditionsFileName, error));
     return;
   }
+  confirmed_results_file_ = record.results_file_name;
+  confirmed_results_name_ = encode_text(record.results_file_name, charset);
   QCoreApplication::processEvents();
   ui_->Command2->setEnabled(true);
   ui_->Command2->setFocus();
 }
 
-// Start: the engine runs on its own in a terminal; one confirm allows one start.
-void ConditionsWindow::on_Command2_clicked() {
-  const QString failure = EngineLauncher::instance().start_engine(QDir::currentPath());
+// Start: the engine runs on its own in a terminal; one confirm allows one start. A results file
+// of the same name is overwritten only when the user says so.
+void ConditionsWindow::start_engine() {
+  const QString folder = QDir::currentPath();
+  if (results_file_exists(folder, confirmed_results_name_)) {
+    QMessageBox question(QMessageBox::Question, QString::fromLatin1(kProgramTitle),
+                         QString("結果ファイル %1 はすでにあります。\n上書きしますか？").arg(confirmed_results_file_),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::No);
+    if (question.exec() != QMessageBox::Yes) return;
+  }
+  // Options the engine does not have are left out: the run goes ahead without them.
+  RunSettings options = run_settings_;
+  if (options.all_cores && !launcher_.engine_offers("--threads")) options.all_cores = false;
+  if (options.low_noise && !launcher_.engine_offers("--estimator")) options.low_noise = false;
+  const QString failure = launcher_.start_engine(folder, engine_arguments(options));
   if (!failure.isEmpty()) {
     show_exclamation(this, failure);
     return;
@@ -135,12 +175,15 @@ void ConditionsWindow::on_Command2_clicked() {
   ui_->Command2->setEnabled(false);
 }
 
-void ConditionsWindow::on_Command3_clicked() {
+void ConditionsWindow::quit() {
   delete_conditions_file(conditions_file_path());
   emit quit_requested();
 }
 
-void ConditionsWindow::on_Command4_clicked() { emit viewer_requested(); }
+void ConditionsWindow::working_folder_changed(const QString& old_folder) {
+  delete_conditions_file(QDir(old_folder).filePath(conditions_file_path()));
+  ui_->Command2->setEnabled(false);
+}
 
 void ConditionsWindow::closeEvent(QCloseEvent* event) {
   delete_conditions_file(conditions_file_path());

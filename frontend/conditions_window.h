@@ -1,13 +1,17 @@
 // Form1: the conditions window: fields, option codes, confirm, engine start.
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 #include <memory>
+
+#include "run_settings.h"
 
 namespace Ui {
 class ConditionsWindow;
 }
 class QCloseEvent;
+class EngineLauncher;
 
 // The option codes, program-wide: they outlive the conditions window and go into B2F.dat.
 struct SelectionCodes {
@@ -20,43 +24,36 @@ class ConditionsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ConditionsWindow(SelectionCodes& codes, QWidget* parent = nullptr);
+  // The codes, the launcher and the run settings belong to the application flow.
+  ConditionsWindow(SelectionCodes& codes, EngineLauncher& launcher, const RunSettings& run_settings,
+                   QWidget* parent = nullptr);
   ~ConditionsWindow() override;
 
   Ui::ConditionsWindow* ui() const { return ui_.get(); }
 
+  // The working folder moved away from `old_folder`: the B2F.dat written there goes, and the
+  // next start needs a new confirm.
+  void working_folder_changed(const QString& old_folder);
+
  signals:
-  void closed();            // the close box: B2F.dat is gone, the window is unloaded
-  void quit_requested();    // Command3: B2F.dat is gone, the program ends
-  void viewer_requested();  // Command4: on to the results viewer
+  void closed();              // the close box: B2F.dat is gone, the window is unloaded
+  void quit_requested();      // Command3: B2F.dat is gone, the program ends
+  void viewer_requested();    // Command4: on to the results viewer
+  void settings_requested();  // the settings button or the window's context menu
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
- private slots:
-  void on_Text1_returnPressed();
-  void on_Text2_returnPressed();
-  void on_Text3_returnPressed();
-  void on_Text4_returnPressed();
-  void on_Text5_returnPressed();
-  void on_Text6_returnPressed();
-  void on_Text7_returnPressed();
-  void on_Text8_returnPressed();
-  void on_Option1_clicked();
-  void on_Option2_clicked();
-  void on_Option3_clicked();
-  void on_Option4_clicked();
-  void on_Option5_clicked();
-  void on_Option6_clicked();
-  void on_Option7_clicked();
-  void on_Command1_clicked();
-  void on_Command2_clicked();
-  void on_Command3_clicked();
-  void on_Command4_clicked();
-
  private:
   void load_actions();
+  void confirm();
+  void start_engine();
+  void quit();
 
   std::unique_ptr<Ui::ConditionsWindow> ui_;
   SelectionCodes& codes_;
+  EngineLauncher& launcher_;
+  const RunSettings& run_settings_;
+  QString confirmed_results_file_;     // the results file named by the B2F.dat last written ...
+  QByteArray confirmed_results_name_;  // ... and its name's bytes as written there
 };

@@ -19,15 +19,12 @@ class IntroWindow : public QWidget {
   Ui::IntroWindow* ui() const { return ui_.get(); }
 
  signals:
-  void ok_clicked();     // Command1 "OK": on to the conditions window
-  void end_requested();  // Command2 "Cancel" or the close box: the program ends
+  void ok_clicked();          // Command1 "OK": on to the conditions window
+  void end_requested();       // Command2 "Cancel" or the close box: the program ends
+  void settings_requested();  // the settings button or the window's context menu
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-
- private slots:
-  void on_Command1_clicked();
-  void on_Command2_clicked();
 
  private:
   std::unique_ptr<Ui::IntroWindow> ui_;

@@ -1,5 +1,6 @@
 // Velmora: the front end. Opens on the intro window.
 #include <QApplication>
+#include <QSettings>
 
 #include "app_flow.h"
 #include "window_setup.h"
@@ -11,7 +12,10 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   install_font_substitutions();
 
-  AppFlow flow;
+  // Run settings and the figure folder, remembered per user.
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kProgramTitle),
+                     QString::fromLatin1(kProgramTitle));
+  AppFlow flow(settings);
   QObject::connect(&flow, &AppFlow::program_ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   flow.start();
   return QApplication::exec();

@@ -100,11 +100,6 @@ QString line_text(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes
 
 }  // namespace
 
-LoadedResults& loaded_results() {
-  static LoadedResults results;
-  return results;
-}
-
 double field_value(const QString& field) {
   const std::string text = field.toStdString();
   std::size_t start = 0;
@@ -162,8 +157,8 @@ std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
     const int n = rows.loaded_row_count + 1;
     if (n > max_loaded_rows) return nullptr;
     if (!next_value(rows.loaded_first_column[n]) || !next_value(rows.loaded_incident[n])) return nullptr;
-    for (int d = 1; d <= 6; ++d) {
-      for (int kind = 1; kind <= 3; ++kind) {
+    for (int d = 1; d <= drevik::common::kDepthCount; ++d) {
+      for (int kind = 1; kind <= drevik::common::kTallyKindCount; ++kind) {
         if (!next_value(rows.loaded_tally[d][kind][n])) return nullptr;
       }
       content->max_total_all_depths = std::max(content->max_total_all_depths, rows.loaded_tally[d][3][n]);

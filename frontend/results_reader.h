@@ -7,9 +7,11 @@
 #include <array>
 #include <memory>
 
+#include "drevik_common.h"
+
 namespace velmora {
 
-inline constexpr int max_loaded_rows = 600;
+inline constexpr int max_loaded_rows = drevik::common::kEnergyBinCount;
 inline constexpr int header_line_count = 10;
 inline constexpr int fields_per_row = 20;
 
@@ -19,11 +21,10 @@ struct LoadedResults {
   int loaded_row_count = 0;
   std::array<double, max_loaded_rows + 1> loaded_first_column{};
   std::array<double, max_loaded_rows + 1> loaded_incident{};
-  std::array<std::array<std::array<double, max_loaded_rows + 1>, 4>, 7> loaded_tally{};
+  std::array<std::array<std::array<double, max_loaded_rows + 1>, drevik::common::kTallyKindCount + 1>,
+             drevik::common::kDepthCount + 1>
+      loaded_tally{};
 };
-
-// The loaded data of the whole program: they outlive the viewer window.
-LoadedResults& loaded_results();
 
 // Everything a successful full read yields.
 struct ResultsFileContent {

@@ -1,12 +1,21 @@
 #include "results_viewer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 
+#include "companion_files.h"
 #include "results_reader.h"
+#include "summary_window.h"
 #include "ui_results_viewer.h"
 #include "volume_list.h"
 #include "window_setup.h"
@@ -20,9 +29,33 @@ const QString file_unreadable = QStringLiteral("ファイルが正しく読み�
 
 constexpr int path_role = Qt::UserRole;
 
+// Where figures were last saved.
+const QString figure_folder_key = QStringLiteral("figures/folder");
+
+// Figures are written at twice the surface's resolution unless a width is chosen.
+constexpr int figure_scale = 2;
+
+QString default_save_dialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, start, filter);
+}
+
+std::optional<int> default_width_dialog(QWidget* parent, int suggested) {
+  bool ok = false;
+  const int width = QInputDialog::getInt(parent, QString::fromLatin1(kProgramTitle),
+                                         "Width of the PNG in pixels:", suggested, 100, 20000, 100, &ok);
+  return ok ? std::optional<int>(width) : std::nullopt;
+}
+
 }  // namespace
 
-ResultsViewer::ResultsViewer(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form2>()) {
+ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QSettings& settings, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::Form2>()),
+      loaded_(loaded),
+      plot_settings_(plot_settings),
+      settings_(settings),
+      save_dialog_(default_save_dialog),
+      width_dialog_(default_width_dialog) {
   ui_->setupUi(this);
   setObjectName("Form2");
   setWindowTitle("Velmora");
@@ -71,15 +104,21 @@ ResultsViewer::ResultsViewer(QWidget* parent) : QWidget(parent), ui_(std::make_u
       QTimer::singleShot(0, ui_->Command2, [this] { ui_->Command2->setFocus(); });
     });
   }
-  connect(ui_->Option8, &QRadioButton::clicked, this, [] { plot_settings().normalize_on = 1; });
-  connect(ui_->Option9, &QRadioButton::clicked, this, [] { plot_settings().normalize_on = 0; });
-  connect(ui_->Option10, &QRadioButton::clicked, this, [] { plot_settings().vertical_factor = 1.0; });
-  connect(ui_->Option11, &QRadioButton::clicked, this, [] { plot_settings().vertical_factor = 0.5; });
-  connect(ui_->Option12, &QRadioButton::clicked, this, [] { plot_settings().vertical_factor = 0.25; });
+  connect(ui_->Option8, &QRadioButton::clicked, this, [this] { plot_settings_.normalize_on = 1; });
+  connect(ui_->Option9, &QRadioButton::clicked, this, [this] { plot_settings_.normalize_on = 0; });
+  connect(ui_->Option10, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 1.0; });
+  connect(ui_->Option11, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 0.5; });
+  connect(ui_->Option12, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 0.25; });
   connect(ui_->Command2, &QPushButton::clicked, this, &ResultsViewer::draw);
   connect(ui_->Command6, &QPushButton::clicked, this, &ResultsViewer::graph_clear);
   connect(ui_->Command3, &QPushButton::clicked, this, &ResultsViewer::back_requested);
   connect(ui_->Picture1, &SpectrumPlot::mouse_moved, this, &ResultsViewer::mouse_moved);
+  connect(ui_->summary_button, &QPushButton::clicked, this, &ResultsViewer::show_summary);
+  create_actions();
+  connect(ui_->bands_check, &QCheckBox::toggled, this, [this](bool on) {
+    bands_action_->setChecked(on);
+    update_band_note();
+  });
 
   ui_->Command2->setEnabled(false);
   refresh_drives();
@@ -156,7 +195,10 @@ void ResultsViewer::refresh_files() {
   folder.setNameFilters({"*.csv"});  // name filters ignore case unless told otherwise
   folder.setFilter(QDir::Files);
   folder.setSorting(QDir::Name | QDir::IgnoreCase);
-  ui_->File1->addItems(folder.entryList());
+  QStringList names = folder.entryList();
+  // The engine's companion files are not results files of their own.
+  names.removeIf([](const QString& name) { return is_companion_file_name(name); });
+  ui_->File1->addItems(names);
   ui_->File1->setCurrentRow(-1);
   refreshing_ = false;
 }
@@ -187,18 +229,53 @@ void ResultsViewer::full_read() {
     show_message(no_file_chosen);
     return;
   }
+  if (!read_whole_file(QDir(file_list_path_).filePath(name))) return;
+  plot_settings_.plot_drawn = 0;
+  ui_->Command2->setEnabled(true);
+  ui_->Command2->setFocus();
+}
+
+// The full read without its effect on the chart: the file and its companions become the loaded data.
+bool ResultsViewer::read_whole_file(const QString& path) {
   // A failed read leaves everything as it was: the file goes into a fresh buffer first.
-  std::unique_ptr<ResultsFileContent> content = read_results_file(QDir(file_list_path_).filePath(name));
+  std::unique_ptr<ResultsFileContent> content = read_results_file(path);
   if (!content) {
     show_message(file_unreadable);
-    return;
+    return false;
   }
-  loaded_results() = content->rows;
+  loaded_.results = content->rows;
+  loaded_.file_path = path;
+  loaded_.tube_voltage_kv = tube_voltage_kv(content->header_lines).value_or(content->rows.loaded_row_count / 2.0);
+  std::unique_ptr<ResultsFileContent> sigma = read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix),
+                                                              content->rows.loaded_row_count, &loaded_.sigma_problem);
+  loaded_.sigma = sigma ? std::make_unique<LoadedResults>(sigma->rows) : nullptr;
+  const QString summary_path = companion_path(path, drevik::common::kSummarySuffix);
+  loaded_.summary_file.reset();
+  loaded_.summary_problem.clear();
+  if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
+
   values_.header_lines = content->header_lines;
   values_.legend_title = content->heading_line;
   values_.max_total_all_depths = content->max_total_all_depths;
-  plot_settings().plot_drawn = 0;
+  ui_->energy_axis_choice->setItemText(
+      1, QString("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(loaded_.tube_voltage_kv), 0, 'f', 0));
+  update_band_note();
+  update_summary();
+  return true;
+}
+
+void ResultsViewer::overlay_file(const QString& file_name) {
+  const QList<QListWidgetItem*> items = ui_->File1->findItems(file_name, Qt::MatchExactly);
+  if (items.isEmpty()) return;
+  refreshing_ = true;
+  ui_->File1->setCurrentItem(items.first());
+  refreshing_ = false;
+  if (!read_whole_file(QDir(file_list_path_).filePath(file_name))) return;
+  // Comparisons are drawn on the common scale: normalisation on.
+  ui_->Option8->setChecked(true);
+  plot_settings_.normalize_on = 1;
   ui_->Command2->setEnabled(true);
+  draw();
   ui_->Command2->setFocus();
 }
 
@@ -212,18 +289,24 @@ void ResultsViewer::draw() {
   choice.primary = ui_->Check1->isChecked();
   choice.scatter = ui_->Check2->isChecked();
   choice.total = ui_->Check3->isChecked();
-  draw_graph(*ui_->Picture1, loaded_results(), plot_settings(), values_, choice);
-  ui_->Text3->setText(normaliser_text(plot_settings()));
+  choice.bands = ui_->bands_check->isChecked();
+  choice.sigma = loaded_.sigma.get();
+  choice.file_label = QFileInfo(loaded_.file_path).fileName();
+  choice.axis_kev =
+      ui_->energy_axis_choice->currentIndex() == 1 ? axis_for_tube_voltage(loaded_.tube_voltage_kv) : full_axis_kev;
+  draw_graph(*ui_->Picture1, loaded_.results, plot_settings_, values_, choice);
+  ui_->Text3->setText(normaliser_text(plot_settings_));
 }
 
 void ResultsViewer::graph_clear() {
   ui_->Picture1->clear();
   ui_->Text3->clear();
-  plot_settings().plot_drawn = 0;
+  plot_settings_.plot_drawn = 0;
 }
 
 void ResultsViewer::mouse_moved(double x, double y) {
-  const ReadOut result = read_out(x, y, loaded_results(), plot_settings(), values_, ui_->Option1->isChecked());
+  const ReadOut result = read_out(x, y, loaded_.results, plot_settings_, values_, ui_->Option1->isChecked(),
+                                  ui_->Picture1->chart().axis_kev);
   switch (result.kind) {
     case ReadOut::Kind::none:
       return;
@@ -257,7 +340,7 @@ void ResultsViewer::viewer_reset() {
   ui_->Check1->setChecked(true);
   ui_->Check2->setChecked(true);
   ui_->Check3->setChecked(true);
-  PlotSettings& settings = plot_settings();
+  PlotSettings& settings = plot_settings_;
   settings.plot_drawn = 0;
   ui_->Option9->setChecked(true);
   settings.normalize_on = 0;
@@ -268,4 +351,167 @@ void ResultsViewer::viewer_reset() {
 void ResultsViewer::closeEvent(QCloseEvent* event) {
   event->accept();
   emit closed();
+}
+
+void ResultsViewer::hideEvent(QHideEvent* event) {
+  // The summary belongs to the viewer: it goes when the viewer goes.
+  if (summary_ != nullptr) summary_->hide();
+  QWidget::hideEvent(event);
+}
+
+void ResultsViewer::create_actions() {
+  auto make = [this](const QString& text, auto slot) {
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, slot);
+    plot_actions_.append(action);
+    return action;
+  };
+  save_action_ = make("Save figure...", [this] { save_figure(); });
+  save_action_->setShortcut(QKeySequence::Save);
+  make("Save as PNG (2x)...", [this] { save_figure_as(FigureFormat::png); });
+  make("Save as PNG at a chosen width...", [this] { save_figure_as(FigureFormat::png, true); });
+  make("Save as SVG...", [this] { save_figure_as(FigureFormat::svg); });
+  make("Save as PDF...", [this] { save_figure_as(FigureFormat::pdf); });
+  copy_action_ = make("Copy as image", [this] { copy_figure(); });
+  copy_action_->setShortcut(QKeySequence::Copy);
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  plot_actions_.append(separator);
+  bands_action_ = make("Uncertainty bands", [this](bool on) { ui_->bands_check->setChecked(on); });
+  bands_action_->setCheckable(true);
+  bands_action_->setChecked(ui_->bands_check->isChecked());
+  make("Summary...", [this] { show_summary(); });
+  for (QAction* action : plot_actions_) action->setShortcutContext(Qt::WindowShortcut);
+  ui_->Picture1->addActions(plot_actions_);
+  ui_->Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  // A file of the list can be drawn over the chart, for comparisons.
+  ui_->File1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->File1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QListWidgetItem* item = ui_->File1->itemAt(at);
+    if (item == nullptr) return;
+    const QString name = item->text();
+    QMenu menu(this);
+    connect(menu.addAction("Read and draw over the chart"), &QAction::triggered, this,
+            [this, name] { overlay_file(name); });
+    menu.exec(ui_->File1->viewport()->mapToGlobal(at));
+  });
+}
+
+QList<QAction*> ResultsViewer::plot_actions() const { return plot_actions_; }
+
+void ResultsViewer::update_band_note() {
+  QString note;
+  if (!ui_->bands_check->isChecked()) {
+    note = "Uncertainty bands off";
+  } else if (!loaded_.file_path.isEmpty()) {
+    const QString sigma_name = QFileInfo(companion_path(loaded_.file_path, drevik::common::kSigmaSuffix)).fileName();
+    if (loaded_.sigma) {
+      note = QString("Bands: \u00b11 standard deviation from %1").arg(sigma_name);
+    } else if (!loaded_.sigma_problem.isEmpty()) {
+      note = QString("Bands: \u00b1\u221acount (Poisson); not used: %1").arg(loaded_.sigma_problem);
+    } else {
+      note = QString("Bands: \u00b1\u221acount (Poisson), no %1").arg(sigma_name);
+    }
+  }
+  ui_->band_note->setText(note);
+  ui_->band_note->setToolTip(note);
+}
+
+void ResultsViewer::show_summary() {
+  if (summary_ == nullptr) {
+    summary_ = new SummaryWindow(this);
+    summary_->setWindowIcon(windowIcon());
+  }
+  update_summary();
+  summary_->show();
+  summary_->raise();
+}
+
+void ResultsViewer::update_summary() {
+  if (summary_ == nullptr) return;
+  const QString name = QFileInfo(loaded_.file_path).fileName();
+  if (loaded_.summary_file) {
+    summary_->show_table(
+        *loaded_.summary_file,
+        QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
+            .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()));
+    return;
+  }
+  QString source =
+      name.isEmpty()
+          ? QString("No results file read yet.")
+          : QString(
+                "%1: computed from the counts with Poisson uncertainties (every bin count taken as an independent "
+                "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
+                .arg(name);
+  if (!loaded_.summary_problem.isEmpty()) source += "\nNot used: " + loaded_.summary_problem;
+  summary_->show_table(summary_from_counts(loaded_.results), source);
+}
+
+QString ResultsViewer::figure_base_name() const {
+  QString base = QFileInfo(loaded_.file_path).completeBaseName();
+  if (base.isEmpty()) base = "spectrum";
+  const int depth = values_.plot_depth_index;
+  if (ui_->Option1->isChecked()) return base + "_incident";
+  if (depth >= 1 && depth <= drevik::common::kDepthCount) {
+    return base + QString("_%1cm").arg(drevik::common::kDepthsCm[size_t(depth - 1)]);
+  }
+  return base;
+}
+
+void ResultsViewer::save_figure() {
+  const QString folder = settings_.value(figure_folder_key, QDir::currentPath()).toString();
+  const QString path = save_dialog_(this, "Save figure", QDir(folder).filePath(figure_base_name() + ".png"),
+                                    "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+  if (path.isEmpty()) return;
+  const std::optional<FigureFormat> format = figure_format_of(path);
+  if (!format) {
+    show_message(QString("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
+    return;
+  }
+  write_figure(path, *format, ui_->Picture1->drawing_size() * figure_scale);
+}
+
+void ResultsViewer::save_figure_as(FigureFormat format, bool choose_width) {
+  QSize png_size = ui_->Picture1->drawing_size() * figure_scale;
+  if (format == FigureFormat::png && choose_width) {
+    const std::optional<int> width = width_dialog_(this, png_size.width());
+    if (!width) return;
+    png_size = figure_size_for_width(*ui_->Picture1, *width);
+  }
+  const QString suffix = figure_suffix(format);
+  const QString folder = settings_.value(figure_folder_key, QDir::currentPath()).toString();
+  QString path =
+      save_dialog_(this, "Save figure as " + suffix.toUpper(), QDir(folder).filePath(figure_base_name() + '.' + suffix),
+                   QString("%1 (*.%2)").arg(suffix.toUpper(), suffix));
+  if (path.isEmpty()) return;
+  if (figure_format_of(path) != format) path += '.' + suffix;
+  write_figure(path, format, png_size);
+}
+
+bool ResultsViewer::write_figure(const QString& path, FigureFormat format, const QSize& png_size) {
+  QString error;
+  bool saved = false;
+  switch (format) {
+    case FigureFormat::png:
+      saved = save_plot_png(*ui_->Picture1, path, png_size, &error);
+      break;
+    case FigureFormat::svg:
+      saved = save_plot_svg(*ui_->Picture1, path, &error);
+      break;
+    case FigureFormat::pdf:
+      saved = save_plot_pdf(*ui_->Picture1, path, &error);
+      break;
+  }
+  if (!saved) {
+    show_message(QString("%1 を書き込めませんでした\n%2").arg(path, error));
+    return false;
+  }
+  settings_.setValue(figure_folder_key, QFileInfo(path).absolutePath());
+  return true;
+}
+
+void ResultsViewer::copy_figure() const {
+  QApplication::clipboard()->setImage(plot_image(*ui_->Picture1, ui_->Picture1->drawing_size() * figure_scale));
 }

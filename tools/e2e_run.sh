@@ -2,7 +2,7 @@
 # End-to-end run through the real windows on a virtual X display: intro -> conditions window
 # (a name and a small fluence, confirm, start the engine) -> the engine's two Enter prompts in
 # its terminal -> the results file -> the viewer (read it, draw the 10 cm graph, read off a
-# value) -> a screenshot of the viewer.
+# value) -> a screenshot of the viewer -> the graph saved as SVG and PDF with Ctrl+S.
 #
 #   tools/e2e_run.sh [BIN_DIR] [SCREENSHOT]
 #
@@ -97,6 +97,8 @@ type_into() {  # type_into WINDOW DESIGNED_WIDTH X Y TEXT: replaces a text box's
 
 cd "$work"
 step "working folder $work"
+# The program's remembered settings go to the run's own folder, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 "$bin/Velmora" > "$work/velmora.log" 2>&1 &
 velmora_pid=$!
 
@@ -151,4 +153,34 @@ import -window "$viewer" "$shot"
 red=$(convert "$shot" -fill black +opaque "rgb(255,0,0)" -fill white -opaque "rgb(255,0,0)" -format "%[fx:mean*w*h]" info:)
 step "screenshot $shot ($red red pixels)"
 awk -v r="$red" 'BEGIN { exit !(r > 500) }' || fail "no red total curve in the viewer"
+
+# Figures for papers: Ctrl+S opens the file dialog in the working folder, the name's ending
+# chooses the format. The names start with letters no other file there starts with, so that the
+# dialog's completion never offers another name when Enter is pressed.
+save_dialog() { xdotool search --onlyvisible --name '^Save figure$' 2> /dev/null; }
+save_figure() {  # save_figure NAME
+  # A click on the note under the plot makes the viewer the active window again (and leaves the
+  # read-out alone); on a busy machine a key can get lost while the last dialog goes, so the keys
+  # are pressed again when no dialog comes.
+  local attempt
+  for attempt in 1 2 3; do
+    click "$viewer" 1120 300 610
+    xdotool key --clearmodifiers ctrl+s
+    wait_until 10 test -n "$(save_dialog)" && break
+    [ "$attempt" -lt 3 ] || fail "no file dialog for $1"
+  done
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  sleep 0.5
+  xdotool key --clearmodifiers Return
+  wait_until 15 test -s "$work/$1" || fail "$1 was not written"
+  wait_until 10 test -z "$(save_dialog)" || fail "the file dialog for $1 did not close"
+}
+save_figure graph.svg
+grep -q '<path' graph.svg && grep -q '<text' graph.svg || fail "graph.svg has no paths or texts"
+! grep -q '<image' graph.svg || fail "graph.svg holds a bitmap"
+save_figure plot.pdf
+[ "$(head -c 5 plot.pdf)" = "%PDF-" ] || fail "plot.pdf does not start with %PDF-"
+step "figures: graph.svg $(wc -c < graph.svg) bytes, plot.pdf $(wc -c < plot.pdf) bytes"
 step "passed"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "conditions_window.h"
+#include "engine_launcher.h"
 #include "intro_window.h"
 #include "window_setup.h"
 
@@ -38,7 +39,9 @@ int main(int argc, char* argv[]) {
   }
   IntroWindow intro;
   SelectionCodes codes;
-  ConditionsWindow conditions(codes);
+  EngineLauncher launcher;
+  const RunSettings run_settings;
+  ConditionsWindow conditions(codes, launcher, run_settings);
   const bool ok = save_window(intro, folder.filePath("intro_window.png")) &&
                   save_window(conditions, folder.filePath("conditions_window.png"));
   return ok ? 0 : 1;

@@ -10,7 +10,7 @@ build=${BUILD_DIR:-$root/build}
 
 # x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
-          qt6-base-dev libgl-dev
+          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
           dpkg-dev file desktop-file-utils groff-base)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,8 +14,10 @@
 
 #include "app_flow.h"
 #include "message_box_catcher.h"
+#include "settings_dialog.h"
 #include "ui_conditions_window.h"
 #include "ui_intro_window.h"
+#include "ui_settings_dialog.h"
 
 class TestAppFlow : public QObject {
   Q_OBJECT
@@ -33,6 +36,8 @@ class TestAppFlow : public QObject {
   void intro_ends_program_data();
   void intro_ends_program();
   void viewer_back_and_close();
+  void settings_move_runs_and_pass_options();
+  void settings_dialog_shows_and_refuses();
 
  private:
   void press_ok() { QTest::mouseClick(flow_->intro_window()->ui()->Command1, Qt::LeftButton); }
@@ -42,7 +47,7 @@ class TestAppFlow : public QObject {
     QVERIFY(run_dismissing_messages([conditions] {
               QTest::mouseClick(conditions->ui()->Command1, Qt::LeftButton);
             }).isEmpty());
-    QVERIFY(QFile::exists(b2f_path()));
+    QVERIFY(QFile::exists(QDir::current().filePath("B2F.dat")));  // in the working folder
   }
   QList<QWidget*> visible_windows() const {
     QList<QWidget*> visible;
@@ -54,14 +59,19 @@ class TestAppFlow : public QObject {
   QString b2f_path() const { return work_.filePath("B2F.dat"); }
 
   QTemporaryDir work_;
+  QTemporaryDir settings_folder_;  // the tests' own settings, never the user's
+  std::unique_ptr<QSettings> settings_;
   std::unique_ptr<AppFlow> flow_;
 };
 
 void TestAppFlow::initTestCase() { QVERIFY(QDir::setCurrent(work_.path())); }
 
 void TestAppFlow::init() {
+  QVERIFY(QDir::setCurrent(work_.path()));
   QFile::remove(b2f_path());
-  flow_ = std::make_unique<AppFlow>();
+  settings_ = std::make_unique<QSettings>(settings_folder_.filePath("velmora.ini"), QSettings::IniFormat);
+  settings_->clear();
+  flow_ = std::make_unique<AppFlow>(*settings_);
   flow_->start();
   QVERIFY(QTest::qWaitForWindowExposed(flow_->intro_window()));
 }
@@ -229,6 +239,94 @@ void TestAppFlow::viewer_back_and_close() {
   QTest::mouseClick(conditions->ui()->Command4, Qt::LeftButton);
   QVERIFY(flow_->results_viewer() != nullptr);
   QCOMPARE(visible_windows(), QList<QWidget*>{flow_->results_viewer()});
+}
+
+void TestAppFlow::settings_move_runs_and_pass_options() {
+  QTemporaryDir runs;
+  QList<QWidget*> asked_over;
+  RunSettings answer{runs.path(), true, false};
+  flow_->set_settings_runner([&](const RunSettings&, const QString& start_folder, QWidget* parent) {
+    asked_over.append(parent);
+    [&] { QCOMPARE(start_folder, work_.path()); }();
+    return std::optional<RunSettings>(answer);
+  });
+  QList<LaunchCommand> launched;
+  flow_->launcher().starter = [&launched](const LaunchCommand& command) {
+    launched.append(command);
+    return true;
+  };
+  flow_->launcher().engine_name = "sh";  // any program on PATH stands in for the engine
+  flow_->launcher().terminal_name = "sh";
+  flow_->launcher().help_reader = [](const QString&) { return QString("--threads N  --estimator counting|expected"); };
+
+  // From the intro window's button: the working folder moves and is remembered.
+  QTest::mouseClick(flow_->intro_window()->ui()->settings_button, Qt::LeftButton);
+  QCOMPARE(asked_over, QList<QWidget*>{flow_->intro_window()});
+  QCOMPARE(QDir::currentPath(), runs.path());
+  QCOMPARE(load_run_settings(*settings_), answer);
+
+  // B2F.dat and the engine's start go to that folder, with the option, in a terminal kept open.
+  press_ok();
+  write_conditions();
+  QVERIFY(QFile::exists(QDir(runs.path()).filePath("B2F.dat")));
+  QVERIFY(!QFile::exists(b2f_path()));
+  QTest::mouseClick(flow_->conditions_window()->ui()->Command2, Qt::LeftButton);
+  QCOMPARE(launched.size(), 1);
+  QCOMPARE(launched[0].working_directory, runs.path());
+  QVERIFY(launched[0].arguments.contains("-hold"));
+  QCOMPARE(launched[0].arguments.mid(launched[0].arguments.indexOf("-e") + 2), (QStringList{"--threads", "auto"}));
+
+  // From the conditions window's context menu, back to the start folder: the B2F.dat written in
+  // the other folder goes, and a new confirm is needed.
+  write_conditions();
+  QVERIFY(flow_->conditions_window()->ui()->Command2->isEnabled());
+  answer = RunSettings{};
+  const QList<QAction*> actions = flow_->conditions_window()->actions();
+  QCOMPARE(actions.size(), 1);
+  actions[0]->trigger();
+  QCOMPARE(asked_over.last(), flow_->conditions_window());
+  QCOMPARE(QDir::currentPath(), work_.path());
+  QVERIFY(!QFile::exists(QDir(runs.path()).filePath("B2F.dat")));
+  QVERIFY(!flow_->conditions_window()->ui()->Command2->isEnabled());
+
+  // A remembered folder is the working folder of the next session.
+  save_run_settings(*settings_, RunSettings{runs.path(), false, true});
+  AppFlow next(*settings_);
+  QCOMPARE(QDir::currentPath(), runs.path());
+  QCOMPARE(next.start_folder(), work_.path());
+  QVERIFY(QDir::setCurrent(work_.path()));
+}
+
+void TestAppFlow::settings_dialog_shows_and_refuses() {
+  QTemporaryDir other;
+  SettingsDialog dialog(RunSettings{}, work_.path(), {});
+  Ui::SettingsDialog* ui = dialog.ui();
+  // Defaults: the start folder, no options.
+  QCOMPARE(QDir::fromNativeSeparators(ui->working_folder_edit->text()), work_.path());
+  QVERIFY(!ui->all_cores_check->isChecked() && !ui->low_noise_check->isChecked());
+  QCOMPARE(dialog.chosen(), RunSettings{});
+
+  ui->working_folder_edit->setText(other.path());
+  ui->low_noise_check->setChecked(true);
+  QCOMPARE(dialog.chosen(), (RunSettings{other.path(), false, true}));
+  ui->start_folder_button->click();
+  QCOMPARE(dialog.chosen().working_folder, QString());
+
+  // A folder that does not exist: a message, and the dialog stays open.
+  ui->working_folder_edit->setText(other.filePath("missing"));
+  dialog.show();
+  const QList<SeenMessage> seen =
+      run_dismissing_messages([&] { ui->button_box->button(QDialogButtonBox::Ok)->click(); });
+  QCOMPARE(seen.size(), 1);
+  QVERIFY(seen[0].text.contains("missing"));
+  QVERIFY(dialog.isVisible());
+  QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+  // An option the engine does not have cannot be chosen.
+  SettingsDialog without_estimator(RunSettings{{}, true, true}, work_.path(), {true, false});
+  QVERIFY(without_estimator.ui()->all_cores_check->isChecked());
+  QVERIFY(!without_estimator.ui()->low_noise_check->isEnabled());
+  QCOMPARE(without_estimator.chosen(), (RunSettings{{}, true, false}));
 }
 
 QTEST_MAIN(TestAppFlow)

@@ -12,6 +12,7 @@
 #include "conditions_window.h"
 #include "engine_launcher.h"
 #include "message_box_catcher.h"
+#include "results_name.h"
 #include "ui_conditions_window.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 const QString kTubeMessage = QString::fromUtf8(" 管電圧が最大値を超えています ");
 const QString kFieldMessage = QString::fromUtf8(" 照射野がファントムサイズを超えています ");
 const QString kEmptyMessage = QString::fromUtf8("入力されていない項目があります");
+const QString kLongNameMessage = QString::fromUtf8("結果保存ファイル名が長すぎます");
 
 QByteArray read_file(const QString& path) {
   QFile file(path);
@@ -61,6 +63,12 @@ class TestConditionsWindow : public QObject {
   void engine_found_on_path();
   void terminal_follows_the_locale_charset();
   void write_failure_changes_nothing();
+  void name_bytes_at_the_boundary_data();
+  void name_bytes_at_the_boundary();
+  void japanese_name_at_the_boundary();
+  void overwrite_question_data();
+  void overwrite_question();
+  void run_options_reach_the_engine();
 
  private:
   QList<SeenMessage> confirm() {
@@ -77,6 +85,8 @@ class TestConditionsWindow : public QObject {
   QString old_cwd_;
   QByteArray old_path_;
   SelectionCodes codes_;
+  EngineLauncher launcher_;
+  RunSettings run_settings_;
   std::unique_ptr<ConditionsWindow> window_;
   QList<LaunchCommand> launched_;
   bool starter_result_ = true;
@@ -93,18 +103,22 @@ void TestConditionsWindow::initTestCase() {
 void TestConditionsWindow::init() {
   QFile::remove(b2f_path());
   qputenv("PATH", tools_.path().toLocal8Bit() + ":/usr/bin:/bin");
-  EngineLauncher& launcher = EngineLauncher::instance();
+  EngineLauncher& launcher = launcher_;
   launcher.engine_folder = tools_.path();
   launcher.engine_name = "Drevik";
   launcher.terminal_name = "xterm";
   launched_.clear();
   starter_result_ = true;
+  launcher.help_reader = [](const QString&) {
+    return QString("--seed N\n--threads N|auto\n--estimator counting|expected");
+  };
   launcher.starter = [this](const LaunchCommand& command) {
     launched_.append(command);
     return starter_result_;
   };
   codes_ = SelectionCodes{7, 7, 7};
-  window_ = std::make_unique<ConditionsWindow>(codes_);
+  run_settings_ = RunSettings();
+  window_ = std::make_unique<ConditionsWindow>(codes_, launcher_, run_settings_);
   window_->show();
   QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
@@ -186,10 +200,14 @@ void TestConditionsWindow::confirm_cases_data() {
                                              << "ab\r\ncd"
                                              << "10"
                                              << "" << 10 << QByteArray("abcd.csv");
-  QTest::newRow("long name written whole")
-      << "Text8" << QString::fromUtf8("ファントム内散乱線スペクトル計算結果_run_0001") << "10"
-      << "" << 10
-      << encode_text(QString::fromUtf8("ファントム内散乱線スペクトル計算結果_run_0001.csv"), locale_text_charset());
+  // With ".csv" the name must fit the engine's 30-byte field.
+  QTest::newRow("name of 30 bytes with .csv") << "Text8" << QString(26, 'n') << "10"
+                                              << "" << 10 << QByteArray(26, 'n') + ".csv";
+  QTest::newRow("name of 31 bytes with .csv refused")
+      << "Text8" << QString(27, 'n') << "10" << kLongNameMessage << 0 << QByteArray();
+  QTest::newRow("long Japanese name refused")
+      << "Text8" << QString::fromUtf8("ファントム内散乱線スペクトル計算結果_run_0001") << "10" << kLongNameMessage << 0
+      << QByteArray();
 }
 
 void TestConditionsWindow::confirm_cases() {
@@ -219,7 +237,11 @@ void TestConditionsWindow::confirm_cases() {
     QCOMPARE(lines[line], written + '\r');
   } else {
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].text, message);
+    if (message == kLongNameMessage) {
+      QVERIFY2(seen[0].text.startsWith(message) && seen[0].text.contains("30"), qPrintable(seen[0].text));
+    } else {
+      QCOMPARE(seen[0].text, message);
+    }
     QCOMPARE(seen[0].title, QString("Velmora"));
     QCOMPARE(seen[0].icon, QMessageBox::Warning);
     QCOMPARE(seen[0].button_count, 1);
@@ -317,8 +339,8 @@ void TestConditionsWindow::engine_start_failures() {
   QFETCH(QString, terminal_name);
   QFETCH(bool, starts);
   QFETCH(QString, named);
-  EngineLauncher::instance().engine_name = engine_name;
-  EngineLauncher::instance().terminal_name = terminal_name;
+  launcher_.engine_name = engine_name;
+  launcher_.terminal_name = terminal_name;
   starter_result_ = starts;
   window_->ui()->Text8->setText("run1");
   QVERIFY(confirm().isEmpty());
@@ -331,7 +353,7 @@ void TestConditionsWindow::engine_start_failures() {
 }
 
 void TestConditionsWindow::engine_found_on_path() {
-  EngineLauncher::instance().engine_folder = empty_.path();
+  launcher_.engine_folder = empty_.path();
   window_->ui()->Text8->setText("run1");
   QVERIFY(confirm().isEmpty());
   QVERIFY(start().isEmpty());
@@ -361,6 +383,125 @@ void TestConditionsWindow::terminal_follows_the_locale_charset() {
   QCOMPARE(sjis.arguments.mid(0, 2), (QStringList{"-maximized", "-lc"}));
   QVERIFY(!sjis.arguments.contains("-u8"));
   QCOMPARE(sjis.arguments.last(), QString("Drevik"));
+}
+
+void TestConditionsWindow::name_bytes_at_the_boundary_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("utf8_bytes");
+  QTest::addColumn<int>("shift_jis_bytes");
+  const QString kana = QString::fromUtf8("ス");  // 3 bytes in UTF-8, 2 in Shift-JIS
+  QTest::newRow("ASCII 26") << QString(26, 'a') << 30 << 30;
+  QTest::newRow("ASCII 27") << QString(27, 'a') << 31 << 31;
+  QTest::newRow("8 kana and 2 letters") << kana.repeated(8) + "ab" << 30 << 22;
+  QTest::newRow("9 kana") << kana.repeated(9) << 31 << 22;
+  QTest::newRow("13 kana") << kana.repeated(13) << 43 << 30;
+  QTest::newRow("13 kana and 1 letter") << kana.repeated(13) + "a" << 44 << 31;
+  // A character Shift-JIS lacks is written as one '?'.
+  QTest::newRow("outside Shift-JIS") << QString(25, 'a') + QString::fromUtf8("😀") << 33 << 30;
+}
+
+void TestConditionsWindow::name_bytes_at_the_boundary() {
+  QFETCH(QString, name);
+  QFETCH(int, utf8_bytes);
+  QFETCH(int, shift_jis_bytes);
+  QCOMPARE(results_name_bytes(name, TextCharset::Utf8), utf8_bytes);
+  QCOMPARE(results_name_bytes(name, TextCharset::ShiftJis), shift_jis_bytes);
+  QCOMPARE(results_name_fits(name, TextCharset::Utf8), utf8_bytes <= 30);
+  QCOMPARE(results_name_fits(name, TextCharset::ShiftJis), shift_jis_bytes <= 30);
+}
+
+// Through the window, in the character set the conditions file is written in.
+void TestConditionsWindow::japanese_name_at_the_boundary() {
+  const TextCharset charset = locale_text_charset();
+  const QString kana = QString::fromUtf8("ス");
+  const int kana_bytes = charset == TextCharset::Utf8 ? 3 : 2;
+  const QString fits = kana.repeated(26 / kana_bytes) + QString(26 % kana_bytes, 'a');
+  const QString too_long = fits + "a";
+  QCOMPARE(encode_text(fits + ".csv", charset).size(), 30);
+
+  window_->ui()->Text8->setText(fits);
+  QVERIFY(confirm().isEmpty());
+  QVERIFY(read_file(b2f_path()).endsWith("\r\n" + encode_text(fits + ".csv", charset) + "\r\n"));
+  const QByteArray written = read_file(b2f_path());
+  window_->ui()->Text8->setText(too_long);
+  const QList<SeenMessage> seen = confirm();
+  QCOMPARE(seen.size(), 1);
+  QVERIFY2(seen[0].text.startsWith(kLongNameMessage) && seen[0].text.contains("31"), qPrintable(seen[0].text));
+  QCOMPARE(seen[0].icon, QMessageBox::Warning);
+  QCOMPARE(read_file(b2f_path()), written);
+}
+
+void TestConditionsWindow::overwrite_question_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<int>("answer");
+  QTest::newRow("no earlier file: no question") << "run1" << false << int(QMessageBox::No);
+  QTest::newRow("earlier file, No") << "run1" << true << int(QMessageBox::No);
+  QTest::newRow("earlier file, Yes") << "run1" << true << int(QMessageBox::Yes);
+  QTest::newRow("Japanese name, No") << QString::fromUtf8("結果１") << true << int(QMessageBox::No);
+}
+
+void TestConditionsWindow::overwrite_question() {
+  QFETCH(QString, name);
+  QFETCH(bool, exists);
+  QFETCH(int, answer);
+  const QString results = work_.filePath(name + ".csv");
+  QFile::remove(results);
+  if (exists) QVERIFY(QFile(results).open(QIODevice::WriteOnly));
+  window_->ui()->Text8->setText(name);
+  QVERIFY(confirm().isEmpty());
+  const QList<SeenMessage> seen = run_dismissing_messages(
+      [this] { QTest::mouseClick(window_->ui()->Command2, Qt::LeftButton); }, QMessageBox::StandardButton(answer));
+  const bool starts = !exists || answer == QMessageBox::Yes;
+  QCOMPARE(seen.size(), exists ? 1 : 0);
+  if (exists) {
+    QCOMPARE(seen[0].icon, QMessageBox::Question);
+    QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(seen[0].text.contains(name + ".csv"), qPrintable(seen[0].text));
+  }
+  QCOMPARE(launched_.size(), starts ? 1 : 0);
+  QCOMPARE(window_->ui()->Command2->isEnabled(), !starts);
+  QCOMPARE(QFile::exists(results), exists);  // the front end itself never removes it
+  QFile::remove(results);
+}
+
+void TestConditionsWindow::run_options_reach_the_engine() {
+  const QString engine = QDir(tools_.path()).filePath("Drevik");
+  for (const auto& [settings, options] :
+       {std::pair{RunSettings{{}, true, false}, QStringList{"--threads", "auto"}},
+        std::pair{RunSettings{{}, false, true}, QStringList{"--estimator", "expected"}},
+        std::pair{RunSettings{{}, true, true}, QStringList{"--threads", "auto", "--estimator", "expected"}}}) {
+    run_settings_ = settings;
+    launched_.clear();
+    window_->ui()->Text8->setText("opts");
+    QVERIFY(confirm().isEmpty());
+    QVERIFY(start().isEmpty());
+    QCOMPARE(launched_.size(), 1);
+    // The engine ends without a prompt when given options: the terminal is held open.
+    QCOMPARE(launched_[0].arguments, (QStringList{"-maximized", "+lc", "-u8", "-hold", "-fa", "DejaVu Sans Mono", "-fd",
+                                                  "IPAGothic", "-fs", "12", "-e", engine} +
+                                      options));
+  }
+  // An engine without the estimator option gets only what it has; one without any gets the
+  // plain start.
+  for (const auto& [help, options] : {std::pair{QString("--threads N|auto"), QStringList{"--threads", "auto"}},
+                                      std::pair{QString("none"), QStringList{}}}) {
+    EngineLauncher other;
+    other.engine_folder = tools_.path();
+    other.starter = launcher_.starter;
+    other.help_reader = [help](const QString&) { return help; };
+    run_settings_ = RunSettings{{}, true, true};
+    ConditionsWindow window(codes_, other, run_settings_);
+    window.ui()->Text8->setText("opts");
+    launched_.clear();
+    QVERIFY(run_dismissing_messages([&] {
+              window.ui()->Command1->click();
+              window.ui()->Command2->click();
+            }).isEmpty());
+    QCOMPARE(launched_.size(), 1);
+    QCOMPARE(launched_[0].arguments.contains("-hold"), !options.isEmpty());
+    QCOMPARE(launched_[0].arguments.mid(launched_[0].arguments.indexOf("-e") + 2), options);
+  }
 }
 
 QTEST_MAIN(TestConditionsWindow)

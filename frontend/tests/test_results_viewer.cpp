@@ -1,20 +1,29 @@
 // Form2 through its controls: the lists, preview, full read, options, reset, the draw states
 // and the mouse read-out.
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
+#include "companion_files.h"
 #include "message_box_catcher.h"
 #include "results_reader.h"
 #include "results_viewer.h"
 #include "spectrum_plot.h"
+#include "summary_window.h"
+#include "ui_summary_window.h"
 #include "viewer_test_support.h"
 #include "volume_list.h"
 
@@ -24,6 +33,17 @@ namespace {
 
 const QString no_file_chosen = QStringLiteral("ファイルを選んで下さい");
 const QString file_unreadable = QStringLiteral("ファイルが正しく読み込めません");
+
+QByteArray summary_file_text() {
+  QByteArray text =
+      "# made for the viewer's tests\n"
+      "depth_cm,primary,primary_sd,scatter,scatter_sd,total,total_sd,scatter_to_primary,scatter_to_primary_sd,"
+      "mean_kev_primary,mean_kev_primary_sd,mean_kev_scatter,mean_kev_scatter_sd,mean_kev_total,mean_kev_total_sd\n";
+  for (const char* depth : {"0", "2", "5", "10", "15", "20"}) {
+    text += QByteArray(depth) + ",1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25\n";
+  }
+  return text;
+}
 
 // Whether every non-white pixel of `part` is non-white in `whole` as well.
 bool drawn_over(const QImage& part, const QImage& whole) {
@@ -54,6 +74,11 @@ class TestResultsViewer : public QObject {
   void draw_states();
   void magnification_keeps_text3_unmagnified();
   void mouse_read_out();
+  void bands_and_summary_with_companions();
+  void bands_and_summary_without_companions();
+  void figures_through_keys_and_menu();
+  void overlay_from_the_file_list();
+  void energy_axis_choice();
 
  private:
   template <typename T>
@@ -75,7 +100,11 @@ class TestResultsViewer : public QObject {
   }
 
   QTemporaryDir root_;
+  QTemporaryDir settings_folder_;  // the tests' own settings, never the user's
   QString working_folder_before_;
+  std::unique_ptr<LoadedData> loaded_;
+  PlotSettings plot_;
+  std::unique_ptr<QSettings> settings_;
   std::unique_ptr<ResultsViewer> viewer_;
 };
 
@@ -90,6 +119,12 @@ void TestResultsViewer::initTestCase() {
   QVERIFY(QFile::copy(QString(VELMORA_TEST_DATA_DIR) + "/last_row_19_fields.csv", root.filePath("broken.csv")));
   QVERIFY(QFile::copy(QString(VELMORA_TEST_DATA_DIR) + "/nine_lines.csv", root.filePath("short.csv")));
   QVERIFY(write_file(root.filePath("sub/inner.csv"), viewer_test::results_file_text(80)));
+  // Companions: run150.csv has both (not listed as results files); RUN300.CSV has none; the
+  // standard deviations beside inner.csv do not match its rows.
+  QVERIFY(write_file(root.filePath("run150_sigma.csv"), viewer_test::sigma_file_text(150, 0.2)));
+  QVERIFY(write_file(root.filePath("run150_summary.csv"), summary_file_text()));
+  QVERIFY(write_file(root.filePath("OTHER_SIGMA.CSV"), viewer_test::sigma_file_text(10, 0.1)));
+  QVERIFY(write_file(root.filePath("sub/inner_sigma.csv"), viewer_test::sigma_file_text(5, 0.1)));
   // Two drives: the machine's top and the test's folder, which holds the working folder.
   set_volume_provider([this] { return QStringList{"/", root_.path()}; });
   working_folder_before_ = QDir::currentPath();
@@ -97,9 +132,11 @@ void TestResultsViewer::initTestCase() {
 }
 
 void TestResultsViewer::init() {
-  loaded_results() = LoadedResults();
-  plot_settings() = PlotSettings();
-  viewer_ = std::make_unique<ResultsViewer>();
+  loaded_ = std::make_unique<LoadedData>();
+  plot_ = PlotSettings();
+  settings_ = std::make_unique<QSettings>(settings_folder_.filePath("velmora.ini"), QSettings::IniFormat);
+  settings_->clear();
+  viewer_ = std::make_unique<ResultsViewer>(*loaded_, plot_, *settings_);
   viewer_->viewer_reset();
   viewer_->show();
   QVERIFY(QTest::qWaitForWindowExposed(viewer_.get()));
@@ -188,7 +225,7 @@ void TestResultsViewer::full_read_and_its_failures() {
                     files->visualItemRect(files->currentItem()).center());
   QVERIFY(read_file(QString()).isEmpty());
   QVERIFY(graph_draw->isEnabled());
-  QCOMPARE(loaded_results().loaded_row_count, 300);
+  QCOMPARE(loaded_->results.loaded_row_count, 300);
   QCOMPARE(viewer_->plot_values().header_lines, viewer_test::condition_lines(150));
   choose_depth("Option5");
   draw();
@@ -196,13 +233,13 @@ void TestResultsViewer::full_read_and_its_failures() {
   const QImage good_graph = picture()->image();
 
   // A failed read, during its rows or before them, leaves the last good read whole.
-  const auto before = std::make_unique<LoadedResults>(loaded_results());
+  const auto before = std::make_unique<LoadedResults>(loaded_->results);
   // short.csv fails in its preview as well.
   for (const auto& [name, messages] : {std::pair{"broken.csv", 1}, std::pair{"short.csv", 2}}) {
     seen = read_file(name);
     QCOMPARE(seen.size(), messages);
     for (const SeenMessage& message : seen) QCOMPARE(message.text, file_unreadable);
-    QVERIFY(std::memcmp(&loaded_results(), before.get(), sizeof(LoadedResults)) == 0);
+    QVERIFY(std::memcmp(&loaded_->results, before.get(), sizeof(LoadedResults)) == 0);
     QVERIFY(graph_draw->isEnabled());
   }
   // The header is that of broken.csv's preview (the same conditions); the data are run150.csv's.
@@ -216,7 +253,7 @@ void TestResultsViewer::preview() {
   QVERIFY(read_file("run150.csv").isEmpty());
   choose_depth("Option2");
   draw();
-  QCOMPARE(plot_settings().plot_drawn, 1);
+  QCOMPARE(plot_.plot_drawn, 1);
   QVERIFY(!control<QLineEdit>("Text3")->text().isEmpty());
 
   click_file("RUN300.CSV");
@@ -236,8 +273,8 @@ void TestResultsViewer::preview() {
   QCOMPARE(coloured, 0);
   QVERIFY(qAbs(dark_rows_from - picture()->to_pixel(0, 1000).y()) < 8);
   // The loaded data and the draw state stay.
-  QCOMPARE(loaded_results().loaded_row_count, 300);
-  QCOMPARE(plot_settings().plot_drawn, 1);
+  QCOMPARE(loaded_->results.loaded_row_count, 300);
+  QCOMPARE(plot_.plot_drawn, 1);
   QVERIFY(control<QPushButton>("Command2")->isEnabled());
 
   // Moving through the list with the keys previews as well.
@@ -261,13 +298,13 @@ void TestResultsViewer::preview() {
 void TestResultsViewer::options_and_reset() {
   QVERIFY(read_file("run150.csv").isEmpty());
   control<QRadioButton>("Option8")->click();
-  QCOMPARE(plot_settings().normalize_on, 1);
+  QCOMPARE(plot_.normalize_on, 1);
   control<QRadioButton>("Option9")->click();
-  QCOMPARE(plot_settings().normalize_on, 0);
+  QCOMPARE(plot_.normalize_on, 0);
   control<QRadioButton>("Option8")->click();
   for (const auto& [name, factor] : {std::pair{"Option11", 0.5}, std::pair{"Option12", 0.25}}) {
     control<QRadioButton>(name)->click();
-    QCOMPARE(plot_settings().vertical_factor, factor);
+    QCOMPARE(plot_.vertical_factor, factor);
   }
   control<QCheckBox>("Check2")->setChecked(false);
   choose_depth("Option6");
@@ -282,9 +319,9 @@ void TestResultsViewer::options_and_reset() {
   QVERIFY(control<QRadioButton>("Option9")->isChecked());
   QVERIFY(control<QRadioButton>("Option10")->isChecked());
   QVERIFY(control<QRadioButton>("Option6")->isChecked());  // the depth choice stays
-  QCOMPARE(plot_settings().plot_drawn, 0);
-  QCOMPARE(plot_settings().normalize_on, 0);
-  QCOMPARE(plot_settings().vertical_factor, 1.0);
+  QCOMPARE(plot_.plot_drawn, 0);
+  QCOMPARE(plot_.normalize_on, 0);
+  QCOMPARE(plot_.vertical_factor, 1.0);
   for (const char* box : {"Text1", "Text2", "Text3"}) QVERIFY(control<QLineEdit>(box)->text().isEmpty());
   QVERIFY(picture()->line1()->isHidden() && picture()->line2()->isHidden());
   QImage blank(picture()->image().size(), QImage::Format_RGB32);
@@ -308,7 +345,7 @@ void TestResultsViewer::keys_follow_the_focus() {
   click_file("run150.csv");
   QVERIFY(control<QPushButton>("Command1")->hasFocus());
   press(Qt::Key_Return);
-  QCOMPARE(loaded_results().loaded_row_count, 300);
+  QCOMPARE(loaded_->results.loaded_row_count, 300);
   QVERIFY(control<QPushButton>("Command2")->hasFocus());
   // A depth chosen with the arrow keys hands the focus on to "Graph draw" as a click does.
   control<QRadioButton>("Option4")->setChecked(true);
@@ -317,7 +354,7 @@ void TestResultsViewer::keys_follow_the_focus() {
   QVERIFY(control<QRadioButton>("Option5")->isChecked());
   QVERIFY(control<QPushButton>("Command2")->hasFocus());
   press(Qt::Key_Enter);
-  QCOMPARE(plot_settings().plot_drawn, 1);
+  QCOMPARE(plot_.plot_drawn, 1);
   QCOMPARE(viewer_->plot_values().plot_depth_index, 4);
 }
 
@@ -331,7 +368,7 @@ void TestResultsViewer::draw_states() {
   const QImage after_two = picture()->image();
   control<QPushButton>("Command6")->click();
   QVERIFY(control<QLineEdit>("Text3")->text().isEmpty());
-  QCOMPARE(plot_settings().plot_drawn, 0);
+  QCOMPARE(plot_.plot_drawn, 0);
   draw();
   QCOMPARE(picture()->image(), after_two);
   const QString own_maximum = control<QLineEdit>("Text3")->text();
@@ -352,12 +389,13 @@ void TestResultsViewer::draw_states() {
   QVERIFY(drawn_over(first, overlaid));
   QVERIFY(overlaid != first);
 
-  // "Graph Clear" starts afresh: the 0 cm curves are gone.
+  // "Graph Clear" starts afresh: the 0 cm curves are gone, the 20 cm ones are the chart's first.
   control<QPushButton>("Command6")->click();
   draw();
   const QImage alone = picture()->image();
-  QVERIFY(drawn_over(alone, overlaid));
   QVERIFY(!drawn_over(first, alone));
+  QCOMPARE(picture()->chart().entries.size(), size_t(1));
+  QCOMPARE(picture()->chart().entries[0].label, QString("run150.csv, 20 cm"));
 }
 
 void TestResultsViewer::magnification_keeps_text3_unmagnified() {
@@ -368,7 +406,7 @@ void TestResultsViewer::magnification_keeps_text3_unmagnified() {
   control<QRadioButton>("Option12")->click();
   draw();
   QCOMPARE(control<QLineEdit>("Text3")->text(), unmagnified);
-  QCOMPARE(plot_settings().plot_normaliser, unmagnified.toDouble() * 0.25);
+  QCOMPARE(plot_.plot_normaliser, unmagnified.toDouble() * 0.25);
 }
 
 void TestResultsViewer::mouse_read_out() {
@@ -400,6 +438,167 @@ void TestResultsViewer::mouse_read_out() {
   QVERIFY(control<QLineEdit>("Text1")->text().isEmpty() && control<QLineEdit>("Text2")->text().isEmpty());
   QVERIFY(picture()->line1()->isHidden() && picture()->line2()->isHidden());
   QCOMPARE(viewer_->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestResultsViewer::bands_and_summary_with_companions() {
+  QVERIFY(read_file("run150.csv").isEmpty());
+  QVERIFY(loaded_->sigma);
+  QCOMPARE(loaded_->sigma->loaded_tally[4][3][100], 0.2 * loaded_->results.loaded_tally[4][3][100]);
+  QLabel* note = control<QLabel>("band_note");
+  QVERIFY2(note->text().contains("standard deviation") && note->text().contains("run150_sigma.csv"),
+           qPrintable(note->text()));
+  choose_depth("Option5");
+  draw();
+  const int band_pixels = [&] {
+    int count = 0;
+    const QImage& image = picture()->image();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
+      }
+    }
+    return count;
+  }();
+  QVERIFY(band_pixels > 1000);
+
+  // The switch, in the window and in the plot's menu, turns the bands off.
+  QAction* menu_switch = nullptr;
+  for (QAction* action : viewer_->plot_actions()) {
+    if (action->text() == "Uncertainty bands") menu_switch = action;
+  }
+  QVERIFY(menu_switch && menu_switch->isChecked());
+  menu_switch->trigger();
+  QVERIFY(!control<QCheckBox>("bands_check")->isChecked());
+  QCOMPARE(note->text(), QString("Uncertainty bands off"));
+  draw();
+  control<QCheckBox>("bands_check")->setChecked(true);
+  QVERIFY(menu_switch->isChecked());
+
+  // The summary: the engine's file, copied as tab-separated text.
+  control<QPushButton>("summary_button")->click();
+  SummaryWindow* summary = viewer_->summary_window();
+  QVERIFY(summary && summary->isVisible());
+  QVERIFY(summary->ui()->source_label->text().contains("run150_summary.csv"));
+  QCOMPARE(summary->ui()->summary_table->rowCount(), 6);
+  QCOMPARE(summary->ui()->summary_table->item(3, 0)->text(), QString("10"));
+  QCOMPARE(summary->ui()->summary_table->item(3, 1)->text(), QString("1000 ± 32"));
+  QCOMPARE(summary->ui()->summary_table->item(3, 4)->text(), QString("0.500 ± 0.019"));
+  summary->ui()->copy_button->click();
+  const QStringList copied = QApplication::clipboard()->text().split('\n');
+  QCOMPARE(copied[4].split('\t'), (QStringList{"10", "1000", "31.6", "500", "22.4", "1500", "38.7", "0.5", "0.0194",
+                                               "60.5", "0.3", "45.25", "0.4", "55.4", "0.25"}));
+  // The summary goes with the viewer.
+  viewer_->hide();
+  QVERIFY(!summary->isVisible());
+}
+
+void TestResultsViewer::bands_and_summary_without_companions() {
+  QVERIFY(read_file("RUN300.CSV").isEmpty());
+  QVERIFY(!loaded_->sigma && !loaded_->summary_file);
+  QLabel* note = control<QLabel>("band_note");
+  QVERIFY2(note->text().contains("Poisson") && note->text().contains("RUN300_sigma.csv"), qPrintable(note->text()));
+  viewer_->show_summary();
+  SummaryWindow* summary = viewer_->summary_window();
+  QVERIFY(summary->ui()->source_label->text().contains("Poisson"));
+  // The table is the summary of the loaded counts (worked out by hand in the summary's own test).
+  QCOMPARE(summary->tab_text(), summary_tab_text(summary_from_counts(loaded_->results)));
+  double primary_0 = 0;
+  for (int n = 1; n <= 600; ++n) primary_0 += loaded_->results.loaded_tally[1][1][n];
+  QCOMPARE(summary->ui()->summary_table->item(0, 1)->text(), format_measured({primary_0, std::sqrt(primary_0)}));
+
+  // Reading another file refreshes the open summary; standard deviations that do not match
+  // the file's rows are not used, and the note says why.
+  QVERIFY(read_file("run150.csv").isEmpty());
+  QVERIFY(summary->ui()->source_label->text().contains("run150_summary.csv"));
+  viewer_->set_folder_path(root_.filePath("sub"));
+  QVERIFY(read_file("inner.csv").isEmpty());
+  QVERIFY(!loaded_->sigma);
+  QVERIFY2(note->text().contains("inner_sigma.csv has 10 rows"), qPrintable(note->text()));
+}
+
+void TestResultsViewer::figures_through_keys_and_menu() {
+  QTemporaryDir figures;
+  QStringList offered;
+  QString answer = figures.filePath("graph.png");
+  viewer_->set_save_dialog([&](QWidget*, const QString&, const QString& start, const QString&) {
+    offered.append(start);
+    return answer;
+  });
+  viewer_->set_width_dialog([](QWidget*, int suggested) {
+    [&] { QCOMPARE(suggested, 1770); }();
+    return std::optional<int>(1000);
+  });
+  QVERIFY(read_file("run150.csv").isEmpty());
+  choose_depth("Option5");
+  draw();
+  QApplication::setActiveWindow(viewer_.get());
+  QVERIFY(QTest::qWaitForWindowActive(viewer_.get()));
+
+  // Ctrl+S: the first dialog starts in the working folder with a name after the file and depth.
+  QTest::keyClick(viewer_.get(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(offered, QStringList{root_.filePath("sub/run150_10cm.png")});
+  QCOMPARE(QImage(answer).size(), picture()->drawing_size() * 2);
+
+  // The menu's entries: the folder is remembered, and the ending follows the format.
+  auto trigger = [&](const QString& text) {
+    for (QAction* action : viewer_->plot_actions()) {
+      if (action->text() == text) return action->trigger();
+    }
+    QFAIL(qPrintable("no action " + text));
+  };
+  answer = figures.filePath("graph");
+  trigger("Save as SVG...");
+  QCOMPARE(offered.last(), figures.filePath("run150_10cm.svg"));
+  QVERIFY(QFile::exists(figures.filePath("graph.svg")));
+  trigger("Save as PDF...");
+  QVERIFY(QFile::exists(figures.filePath("graph.pdf")));
+  trigger("Save as PNG at a chosen width...");
+  QCOMPARE(QImage(figures.filePath("graph.png")).size(), QSize(1000, 656));
+  QCOMPARE(settings_->value("figures/folder").toString(), figures.path());
+
+  // A folder that cannot be written: a message, nothing else.
+  answer = root_.filePath("no/such/folder/graph.svg");
+  const QList<SeenMessage> seen = run_dismissing_messages([&] { trigger("Save as SVG..."); });
+  QCOMPARE(seen.size(), 1);
+  QVERIFY(seen[0].text.contains("graph.svg"));
+  QCOMPARE(settings_->value("figures/folder").toString(), figures.path());
+
+  // Ctrl+C: the picture at twice the resolution on the clipboard.
+  QApplication::clipboard()->clear();
+  QApplication::setActiveWindow(viewer_.get());
+  QVERIFY(QTest::qWaitForWindowActive(viewer_.get()));
+  QTest::keyClick(viewer_.get(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->image().size(), picture()->drawing_size() * 2);
+}
+
+void TestResultsViewer::overlay_from_the_file_list() {
+  QVERIFY(read_file("run150.csv").isEmpty());
+  choose_depth("Option2");
+  draw();
+  viewer_->overlay_file("RUN300.CSV");
+  QVERIFY(control<QRadioButton>("Option8")->isChecked());
+  QCOMPARE(plot_.normalize_on, 1);
+  QCOMPARE(QFileInfo(loaded_->file_path).fileName(), QString("RUN300.CSV"));
+  QStringList labels;
+  for (const ComparisonEntry& entry : picture()->chart().entries) labels << entry.label;
+  QCOMPARE(labels, (QStringList{"run150.csv, 0 cm", "RUN300.CSV, 0 cm"}));
+  QCOMPARE(control<QListWidget>("File1")->currentItem()->text(), QString("RUN300.CSV"));
+}
+
+void TestResultsViewer::energy_axis_choice() {
+  viewer_->set_folder_path(root_.filePath("sub"));
+  QVERIFY(read_file("inner.csv").isEmpty());
+  QComboBox* axis = control<QComboBox>("energy_axis_choice");
+  QCOMPARE(axis->itemText(1), QString("Tube voltage (80 keV)"));
+  choose_depth("Option5");
+  draw();
+  QCOMPARE(picture()->chart().axis_kev, 300.0);
+  axis->setCurrentIndex(1);
+  draw();
+  QCOMPARE(picture()->chart().axis_kev, 80.0);
+  move_mouse(3000, 500);
+  QCOMPARE(control<QLineEdit>("Text1")->text(), QString("40.5"));
 }
 
 QTEST_MAIN(TestResultsViewer)

@@ -1,7 +1,14 @@
 // Picture1: user coordinates, the drawing steps as seen in the kept image, and the read-out.
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <functional>
 
+#include "plot_export.h"
 #include "plot_masks.h"
 #include "results_reader.h"
 #include "spectrum_plot.h"
@@ -32,6 +39,30 @@ bool all_white(const QImage& image, const QRect& region) {
   return true;
 }
 
+// A graph choice of the window's own controls: a depth option and the three check boxes; no bands.
+GraphChoice graph(int depth_option, bool primary = true, bool scatter = true, bool total = true) {
+  GraphChoice choice;
+  choice.depth_option = depth_option;
+  choice.primary = primary;
+  choice.scatter = scatter;
+  choice.total = total;
+  return choice;
+}
+
+// A light shade of red as a band leaves it on white.
+bool light_red(const QColor& c) {
+  return c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green();
+}
+bool reddish(const QColor& c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; }
+
+int count_pixels(const QImage& image, const std::function<bool(const QColor&)>& wanted) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += wanted(image.pixelColor(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
 // Whether `colour` is at `centre` or one of its eight neighbours.
 bool colour_near(const QImage& image, const QPointF& centre, const QColor& colour) {
   return topmost_row(image, colour, QRect(centre.toPoint() - QPoint(1, 1), QSize(3, 3))) >= 0;
@@ -56,6 +87,15 @@ class TestSpectrumPlot : public QObject {
   void crosshair_stays_inside_the_border();
   void masks_data();
   void masks();
+  void bands_data();
+  void bands();
+  void energy_axis_for_the_tube_voltage();
+  void magnification_mark_data();
+  void magnification_mark();
+  void comparison_lines_and_legend();
+  void png_has_the_requested_size();
+  void svg_is_vector();
+  void pdf_renders_the_total_curve();
 
  private:
   void load(double kv);
@@ -114,7 +154,7 @@ void TestSpectrumPlot::user_coordinates() {
 
 void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{4, true, true, true});
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
   QCOMPARE(settings_.plot_drawn, 1);
   QCOMPARE(values_.plot_depth_index, 4);
   QCOMPARE(values_.legend_title, QString("depth = 10 cm"));
@@ -135,7 +175,7 @@ void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
 
 void TestSpectrumPlot::unchecked_total_keeps_the_total_as_scale() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{4, true, true, false});
+  draw_graph(*plot_, data_, settings_, values_, graph(4, true, true, false));
   const QImage& image = plot_->image();
   const QRect interior = frame_interior();
   // Only the legend is red; the primary and scatter curves stay clearly below the top.
@@ -148,7 +188,7 @@ void TestSpectrumPlot::incident_graph() {
   load(150);
   values_.plot_depth_index = 3;
   values_.legend_title = "depth = 5 cm";
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{0, true, true, true});
+  draw_graph(*plot_, data_, settings_, values_, graph(0));
   QCOMPARE(values_.legend_title, QString("Incident spectrum"));
   QCOMPARE(values_.plot_depth_index, 3);  // the depth of the last depth graph stays
   const QImage& image = plot_->image();
@@ -162,7 +202,7 @@ void TestSpectrumPlot::incident_graph() {
 void TestSpectrumPlot::magnified_curves_are_clipped() {
   load(150);
   settings_.vertical_factor = 0.25;
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{1, true, true, true});
+  draw_graph(*plot_, data_, settings_, values_, graph(1));
   double largest = 0;
   for (int n = 1; n <= 300; ++n) largest = std::max(largest, data_.loaded_tally[1][3][n]);
   QCOMPARE(settings_.plot_normaliser, largest * 0.25);
@@ -174,7 +214,7 @@ void TestSpectrumPlot::magnified_curves_are_clipped() {
 
 void TestSpectrumPlot::zero_normaliser_draws_no_curve() {
   values_.header_lines = viewer_test::condition_lines(150);
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{2, true, true, true});
+  draw_graph(*plot_, data_, settings_, values_, graph(2));
   QCOMPARE(settings_.plot_normaliser, 0.0);
   QCOMPARE(normaliser_text(settings_), QString("0"));
   const QRect curves(frame_interior().topLeft(),
@@ -226,7 +266,7 @@ void TestSpectrumPlot::read_out() {
   QCOMPARE(velmora::read_out(x, y, data_, settings_, values_, incident).kind, ReadOut::Kind::none);
 
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, GraphChoice{4, true, true, true});
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
   const ReadOut result = velmora::read_out(x, y, data_, settings_, values_, incident);
   QCOMPARE(int(result.kind), kind);
   QCOMPARE(result.bin, bin);
@@ -279,6 +319,199 @@ void TestSpectrumPlot::masks() {
   QFETCH(QString, relative);
   QCOMPARE(format_energy_mask(number), energy);
   QCOMPARE(format_relative_mask(number), relative);
+}
+
+void TestSpectrumPlot::bands_data() {
+  QTest::addColumn<bool>("bands");
+  QTest::addColumn<double>("sigma_share");  // of each count; 0: no sigma file, the square root
+  QTest::addColumn<double>("inside");       // heights with and without the band above the flat total
+  QTest::addColumn<double>("outside");
+  // Flat counts of 100 total: the square root gives 10 %, the sigma file here 20 %.
+  QTest::newRow("square root of the count") << true << 0.0 << 950.0 << 850.0;
+  QTest::newRow("from the sigma file") << true << 0.2 << 850.0 << 750.0;
+  QTest::newRow("bands off") << false << 0.2 << -1.0 << 850.0;
+}
+
+void TestSpectrumPlot::bands() {
+  QFETCH(bool, bands);
+  QFETCH(double, sigma_share);
+  QFETCH(double, inside);
+  QFETCH(double, outside);
+  LoadedResults sigma;
+  data_.loaded_row_count = 300;
+  for (int n = 1; n <= 300; ++n) {
+    data_.loaded_tally[1][1][n] = 60;
+    data_.loaded_tally[1][2][n] = 40;
+    data_.loaded_tally[1][3][n] = 100;
+    for (int kind = 1; kind <= 3; ++kind) sigma.loaded_tally[1][kind][n] = sigma_share * data_.loaded_tally[1][kind][n];
+  }
+  GraphChoice choice = graph(1);
+  choice.bands = bands;
+  choice.sigma = sigma_share > 0 ? &sigma : nullptr;
+  draw_graph(*plot_, data_, settings_, values_, choice);
+  const QImage& image = plot_->image();
+  // Between the grid lines at 50 and 100 keV, under the frame's top where the total runs.
+  for (const double x : {1300.0, 1700.0}) {
+    if (inside > 0) QVERIFY(light_red(image.pixelColor(plot_->to_pixel(x, inside).toPoint())));
+    QCOMPARE(image.pixelColor(plot_->to_pixel(x, outside).toPoint()), QColor(Qt::white));
+  }
+  QCOMPARE(count_pixels(image, light_red) > 0, bands);
+  // The curves stay pure on top of their bands.
+  QVERIFY(colour_near(image, plot_->to_pixel(1500, 600), blue));
+}
+
+void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
+  for (const auto& [kv, axis] : {std::pair{80.0, 80.0}, std::pair{80.5, 90.0}, std::pair{150.0, 150.0},
+                                 std::pair{300.0, 300.0}, std::pair{3.0, 10.0}, std::pair{0.0, 300.0}}) {
+    QCOMPARE(axis_for_tube_voltage(kv), axis);
+  }
+  load(80);
+  QCOMPARE(tube_voltage_kv(values_.header_lines), std::optional<double>(80.0));
+  GraphChoice choice = graph(1);
+  choice.axis_kev = axis_for_tube_voltage(80);
+  draw_graph(*plot_, data_, settings_, values_, choice);
+  QCOMPARE(plot_->chart().axis_kev, 80.0);
+  const QImage& image = plot_->image();
+  // Grid lines every 10 keV (750 units), none at the 300 keV axis's 50 keV (1000 units).
+  QVERIFY(!colour_near(image, plot_->to_pixel(1000, 450), QColor(192, 192, 192)));
+  for (int k = 1; k < 8; ++k) {
+    QVERIFY(colour_near(image, plot_->to_pixel(750.0 * k, 450), QColor(192, 192, 192)));
+  }
+  // The last bin's curve ends near the frame's right edge.
+  QVERIFY(topmost_row(image, red, QRect(plot_->to_pixel(5700, 1000).toPoint(), plot_->to_pixel(5990, 2).toPoint())) >=
+          0);
+  // The read-out follows the axis: the middle of the frame is 40 keV.
+  const ReadOut middle = velmora::read_out(3000, 500, data_, settings_, values_, false, 80);
+  QCOMPARE(middle.bin, 81);
+  QCOMPARE(middle.energy_text, QString("40.5"));
+}
+
+void TestSpectrumPlot::magnification_mark_data() {
+  QTest::addColumn<QList<double>>("factors");
+  QTest::addColumn<QString>("mark");
+  QTest::newRow("unmagnified") << QList<double>{1.0, 1.0} << "";
+  QTest::newRow("2.0") << QList<double>{0.5} << "x2";
+  QTest::newRow("4.0") << QList<double>{0.25} << "x4";
+  QTest::newRow("overlay of 1.0 and 2.0") << QList<double>{1.0, 0.5, 0.5} << "x1/x2";
+}
+
+void TestSpectrumPlot::magnification_mark() {
+  QFETCH(QList<double>, factors);
+  QFETCH(QString, mark);
+  QCOMPARE(velmora::magnification_mark(std::vector<double>(factors.begin(), factors.end())), mark);
+  // Drawn beside the vertical axis title, below " /0.5keV".
+  load(150);
+  settings_.vertical_factor = factors.last();
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  const QRect below_title(plot_->to_pixel(-690, 640).toPoint(), plot_->to_pixel(-350, 590).toPoint());
+  const bool dark =
+      topmost_row(plot_->image(), Qt::black, below_title) >= 0 ||
+      count_pixels(plot_->image().copy(below_title), [](const QColor& c) { return c.lightness() < 100; }) > 0;
+  QCOMPARE(dark, factors.last() != 1.0);
+}
+
+void TestSpectrumPlot::comparison_lines_and_legend() {
+  load(150);
+  settings_.normalize_on = 1;
+  const QStringList first_header = values_.header_lines;
+  auto draw_file = [&](const QString& label, int depth) {
+    GraphChoice choice = graph(depth);
+    choice.file_label = label;
+    draw_graph(*plot_, data_, settings_, values_, choice);
+  };
+  draw_file("a.csv", 1);
+  draw_file("a.csv", 6);
+  values_.header_lines = viewer_test::condition_lines(80);  // another file's conditions
+  draw_file("b.csv", 1);
+  draw_file("a.csv", 1);  // drawn before: no new entry
+  const ChartState& chart = plot_->chart();
+  QCOMPARE(int(chart.entries.size()), 3);
+  QStringList labels;
+  for (const ComparisonEntry& entry : chart.entries) labels << entry.label;
+  QCOMPARE(labels, (QStringList{"a.csv, 0 cm", "a.csv, 20 cm", "b.csv, 0 cm"}));
+  QCOMPARE(chart.entries[2].style_index, 2);
+  // The chart keeps the condition lines it was started with.
+  QCOMPARE(chart.printed_header, first_header);
+
+  // The legend's sample lines: the first solid, the second dashed, the third dotted.
+  const QImage& image = plot_->image();
+  auto gaps = [&](double y) {
+    const int row = plot_->to_pixel(0, y).toPoint().y();
+    int changes = 0;
+    bool was_dark = true;
+    for (int x = plot_->to_pixel(3060, y).toPoint().x(); x <= plot_->to_pixel(3390, y).toPoint().x(); ++x) {
+      const bool dark = image.pixelColor(x, row).lightness() < 128 || image.pixelColor(x, row + 1).lightness() < 128;
+      if (dark != was_dark) ++changes;
+      was_dark = dark;
+    }
+    return changes;
+  };
+  QCOMPARE(gaps(225), 0);
+  QVERIFY(gaps(175) >= 4);
+  QVERIFY(gaps(125) > gaps(175));
+}
+
+void TestSpectrumPlot::png_has_the_requested_size() {
+  load(150);
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  const QString path = scratch_.filePath("figure.png");
+  const QSize twice = plot_->drawing_size() * 2;
+  QString error;
+  QVERIFY2(save_plot_png(*plot_, path, twice, &error), qPrintable(error));
+  QImage saved(path);
+  QCOMPARE(saved.size(), QSize(1770, 1162));
+  QVERIFY(count_pixels(saved, reddish) > 2 * count_pixels(plot_->image(), reddish));  // drawn anew, not scaled up
+  const QSize chosen = figure_size_for_width(*plot_, 3000);
+  QCOMPARE(chosen, QSize(3000, 1969));
+  QVERIFY(save_plot_png(*plot_, path, chosen, &error));
+  QCOMPARE(QImage(path).size(), chosen);
+  QVERIFY(!QFile::exists(path + ".tmp"));
+}
+
+void TestSpectrumPlot::svg_is_vector() {
+  load(150);
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  const QString path = scratch_.filePath("figure.svg");
+  QString error;
+  QVERIFY2(save_plot_svg(*plot_, path, &error), qPrintable(error));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QMap<QString, int> elements;
+  QString texts;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement) {
+      ++elements[xml.name().toString()];
+      if (xml.name() == u"text") texts += xml.readElementText(QXmlStreamReader::IncludeChildElements) + '|';
+    }
+  }
+  QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+  QVERIFY(elements.value("path") >= 3);  // at least the three curves
+  QVERIFY(elements.value("text") >= 20);
+  QCOMPARE(elements.value("image"), 0);
+  QVERIFY(texts.contains("Photon energy  (keV)") && texts.contains("Primary + Scatter"));
+}
+
+void TestSpectrumPlot::pdf_renders_the_total_curve() {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
+  load(150);
+  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  const QString path = scratch_.filePath("figure.pdf");
+  QString error;
+  QVERIFY2(save_plot_pdf(*plot_, path, &error), qPrintable(error));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.read(5), QByteArray("%PDF-"));
+  QCOMPARE(file.readAll().contains("/Subtype /Image"), false);  // no picture inside, only drawing
+  file.close();
+  QProcess render;
+  render.start(pdftoppm, {"-png", "-r", "96", "-singlefile", path, scratch_.filePath("rendered")});
+  QVERIFY(render.waitForFinished(30000));
+  QCOMPARE(render.exitCode(), 0);
+  const QImage page(scratch_.filePath("rendered.png"));
+  QVERIFY(qAbs(page.width() - plot_->drawing_size().width()) <= 2);
+  QVERIFY(count_pixels(page, reddish) > 300);
 }
 
 QTEST_MAIN(TestSpectrumPlot)

@@ -77,6 +77,26 @@ inline QByteArray results_file_text(double kv, int rows = -1) {
   return text;
 }
 
+// The standard deviations beside a results file: the same lines, every count replaced by
+// `share` of it in plain decimal.
+inline QByteArray sigma_file_text(double kv, double share) {
+  const int rows = int(2 * kv);
+  QByteArray text;
+  for (const QString& line : condition_lines(kv)) text += line.toLatin1() + "\r\n";
+  text += QByteArray(heading_line()) + "\r\n";
+  for (int bin = 1; bin <= rows; ++bin) {
+    const Row row = synthetic_row(bin, kv);
+    QByteArray line = fixed_field(0.5 * bin, 6, 1) + ',' + QByteArray::number(share * row.incident, 'f', 4);
+    for (int d = 0; d < 6; ++d) {
+      for (const double count : {row.primary[d], row.scatter[d], row.primary[d] + row.scatter[d]}) {
+        line += ',' + QByteArray::number(share * count, 'f', 4);
+      }
+    }
+    text += line + "\r\n";
+  }
+  return text;
+}
+
 inline bool write_file(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();

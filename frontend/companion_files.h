@@ -1,0 +1,67 @@
+// The files the engine writes beside a results file "run1.csv": "run1_sigma.csv" (one standard
+// deviation for every count, laid out like the results file) and "run1_summary.csv" (per-depth
+// sums, ratio and mean energies with their uncertainties); and the same summary computed from
+// the counts alone, for results files that have no companions.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "drevik_common.h"
+#include "results_reader.h"
+
+namespace velmora {
+
+// The companion of a results file: its name without the ".csv" ending (any case), then the suffix.
+QString companion_path(const QString& results_path, std::string_view suffix);
+
+// Whether a file name is that of a companion file ("_sigma.csv" or "_summary.csv", any case).
+bool is_companion_file_name(const QString& file_name);
+
+// The standard deviations beside a results file. Returns nullptr with an empty *problem when
+// there is no such file, and nullptr with the reason when it cannot be read as a results file or
+// its row count differs from `expected_rows`.
+std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, int expected_rows, QString* problem);
+
+// A value with its standard uncertainty; either may be undefined (the ratio without primaries,
+// a mean energy without counts, an empty field of the summary file).
+struct Measured {
+  std::optional<double> value;
+  std::optional<double> sd;
+};
+
+struct SummaryRow {
+  int depth_cm = 0;
+  Measured primary, scatter, total, scatter_to_primary, mean_kev_primary, mean_kev_scatter, mean_kev_total;
+};
+
+struct SummaryTable {
+  std::array<SummaryRow, drevik::common::kDepthCount> rows{};
+};
+
+// The column names of the summary file's heading line, in order.
+extern const QStringList summary_columns;
+
+// Reads a summary file: lines starting with '#', the heading line, then one row per depth in the
+// order 0, 2, 5, 10, 15, 20 cm. On failure returns nothing and the reason (file, line, what was
+// expected) in *problem.
+std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem);
+
+// The summary from the loaded counts: sums over the rows, the scatter-to-primary ratio and the
+// count-weighted mean energies (row n stands for n x 0.5 keV). Uncertainties treat every bin
+// count as an independent Poisson count: sd(sum) = sqrt(sum), and for the ratio and the means
+// first-order error propagation (see summary_from_counts in the .cpp).
+SummaryTable summary_from_counts(const LoadedResults& data);
+
+// Tab-separated text: the summary file's heading names, then one line per depth; an undefined
+// value is an empty field. Lines end with '\n'.
+QString summary_tab_text(const SummaryTable& table);
+
+// "value ± sd" for display: the uncertainty to two significant digits, the value to the same
+// decimal place; "–" when the value is undefined.
+QString format_measured(const Measured& measured);
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+// What the last full read loaded, for the whole program: the rows of the results file, and what came
+// beside the results file (its standard deviations and its summary).
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "companion_files.h"
+#include "results_reader.h"
+
+namespace velmora {
+
+struct LoadedData {
+  LoadedResults results;       // the rows of the last full read
+  QString file_path;           // the results file they came from; empty before the first read
+  double tube_voltage_kv = 0;  // from its condition lines
+
+  std::unique_ptr<LoadedResults> sigma;  // from <name>_sigma.csv; null when absent or unusable
+  QString sigma_problem;                 // why a present _sigma.csv was not used
+
+  std::optional<SummaryTable> summary_file;  // from <name>_summary.csv
+  QString summary_problem;                   // why a present _summary.csv was not used
+};
+
+}  // namespace velmora

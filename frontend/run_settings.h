@@ -1,0 +1,25 @@
+// Where runs go and how the engine is started: the working folder and the engine's run options,
+// remembered between sessions.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+struct RunSettings {
+  QString working_folder;  // empty: the folder the program was started in
+  bool all_cores = false;  // the engine on all cores
+  bool low_noise = false;  // the engine's low-noise estimator
+
+  bool operator==(const RunSettings&) const = default;
+};
+
+RunSettings load_run_settings(const QSettings& settings);
+void save_run_settings(QSettings& settings, const RunSettings& run_settings);
+
+// The engine's command-line options for the settings; none for the plain run.
+QStringList engine_arguments(const RunSettings& run_settings);
+
+// The folder runs go to: the chosen one, else the start folder.
+QString effective_working_folder(const RunSettings& run_settings, const QString& start_folder);

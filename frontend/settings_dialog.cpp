@@ -1,0 +1,55 @@
+#include "settings_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "ui_settings_dialog.h"
+#include "window_setup.h"
+
+SettingsDialog::SettingsDialog(const RunSettings& current, const QString& start_folder, Offered offered,
+                               QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::SettingsDialog>()), start_folder_(start_folder) {
+  ui_->setupUi(this);
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  ui_->working_folder_edit->setText(QDir::toNativeSeparators(effective_working_folder(current, start_folder)));
+  const QString missing = "このシミュレーションプログラムにはないオプションです";
+  for (const auto& [box, chosen, available] :
+       {std::tuple{ui_->all_cores_check, current.all_cores, offered.all_cores},
+        std::tuple{ui_->low_noise_check, current.low_noise, offered.low_noise}}) {
+    box->setChecked(chosen && available);
+    box->setEnabled(available);
+    if (!available) box->setToolTip(missing);
+  }
+  connect(ui_->browse_button, &QPushButton::clicked, this, &SettingsDialog::browse);
+  connect(ui_->start_folder_button, &QPushButton::clicked, this,
+          [this] { ui_->working_folder_edit->setText(QDir::toNativeSeparators(start_folder_)); });
+  connect(ui_->button_box, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+  connect(ui_->button_box, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+RunSettings SettingsDialog::chosen() const {
+  RunSettings settings;
+  const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(ui_->working_folder_edit->text().trimmed()));
+  settings.working_folder = folder == QDir::cleanPath(start_folder_) || folder == "." ? QString() : folder;
+  settings.all_cores = ui_->all_cores_check->isChecked();
+  settings.low_noise = ui_->low_noise_check->isChecked();
+  return settings;
+}
+
+void SettingsDialog::accept() {
+  const QString folder = effective_working_folder(chosen(), start_folder_);
+  if (!QFileInfo(folder).isDir()) {
+    show_exclamation(this, QString("作業フォルダ %1 がありません").arg(folder));
+    return;
+  }
+  QDialog::accept();
+}
+
+void SettingsDialog::browse() {
+  const QString folder = QFileDialog::getExistingDirectory(this, "作業フォルダ", ui_->working_folder_edit->text());
+  if (!folder.isEmpty()) ui_->working_folder_edit->setText(QDir::toNativeSeparators(folder));
+}

@@ -1,0 +1,247 @@
+// The files beside a results file: names, the standard deviations, the summary file, and the
+// summary computed from the counts with Poisson uncertainties.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <random>
+
+#include "companion_files.h"
+#include "viewer_test_support.h"
+
+using namespace velmora;
+
+namespace {
+
+const QByteArray summary_heading =
+    "depth_cm,primary,primary_sd,scatter,scatter_sd,total,total_sd,scatter_to_primary,scatter_to_primary_sd,"
+    "mean_kev_primary,mean_kev_primary_sd,mean_kev_scatter,mean_kev_scatter_sd,mean_kev_total,mean_kev_total_sd";
+
+// A summary file as the engine writes it: comment lines, the heading, six rows, LF line ends.
+QByteArray summary_text(const QByteArray& first_row_tail = "") {
+  QByteArray text = "# conditions: 150 kV\n# histories 785398\n" + summary_heading + '\n';
+  const char* depths[] = {"0", "2", "5", "10", "15", "20"};
+  for (const char* depth : depths) {
+    text += QByteArray(depth) + ",1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25";
+    if (first_row_tail.size() > 0 && QByteArray(depth) == "0") text += first_row_tail;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+class TestCompanionFiles : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void names_data();
+  void names();
+  void sigma_file();
+  void summary_file_reads();
+  void summary_file_errors_data();
+  void summary_file_errors();
+  void summary_from_counts_by_hand();
+  void mean_energy_spread_matches_sampling();
+  void tab_text_and_display();
+
+ private:
+  QTemporaryDir scratch_;
+};
+
+void TestCompanionFiles::names_data() {
+  QTest::addColumn<QString>("results");
+  QTest::addColumn<QString>("sigma");
+  QTest::addColumn<bool>("results_is_companion");
+  QTest::newRow("plain") << "/w/run1.csv"
+                         << "/w/run1_sigma.csv" << false;
+  QTest::newRow("upper case") << "/w/RUN300.CSV"
+                              << "/w/RUN300_sigma.csv" << false;
+  QTest::newRow("no ending") << "/w.d/run"
+                             << "/w.d/run_sigma.csv" << false;
+  QTest::newRow("a sigma file") << "/w/run1_SIGMA.csv"
+                                << "/w/run1_SIGMA_sigma.csv" << true;
+  QTest::newRow("a summary file") << "/w/run1_summary.CSV"
+                                  << "/w/run1_summary_sigma.csv" << true;
+  QTest::newRow("summary in the middle") << "/w/summary_run.csv"
+                                         << "/w/summary_run_sigma.csv" << false;
+}
+
+void TestCompanionFiles::names() {
+  QFETCH(QString, results);
+  QFETCH(QString, sigma);
+  QFETCH(bool, results_is_companion);
+  QCOMPARE(companion_path(results, drevik::common::kSigmaSuffix), sigma);
+  QCOMPARE(is_companion_file_name(results.section('/', -1)), results_is_companion);
+  QVERIFY(is_companion_file_name(sigma.section('/', -1)));
+}
+
+void TestCompanionFiles::sigma_file() {
+  QString problem = "left over";
+  QVERIFY(!read_sigma_file(scratch_.filePath("absent_sigma.csv"), 300, &problem));
+  QVERIFY(problem.isEmpty());  // absent is no problem: the counts give the bands
+
+  const QString path = scratch_.filePath("run_sigma.csv");
+  QVERIFY(viewer_test::write_file(path, viewer_test::results_file_text(150)));
+  const auto sigma = read_sigma_file(path, 300, &problem);
+  QVERIFY(sigma);
+  QCOMPARE(sigma->rows.loaded_row_count, 300);
+
+  QVERIFY(!read_sigma_file(path, 160, &problem));
+  QVERIFY2(problem.contains("run_sigma.csv") && problem.contains("300") && problem.contains("160"),
+           qPrintable(problem));
+  QVERIFY(viewer_test::write_file(path, viewer_test::results_file_text(150).chopped(20)));
+  QVERIFY(!read_sigma_file(path, 300, &problem));
+  QVERIFY2(problem.contains("run_sigma.csv"), qPrintable(problem));
+}
+
+void TestCompanionFiles::summary_file_reads() {
+  const QString path = scratch_.filePath("run_summary.csv");
+  // An undefined ratio is an empty field; CR LF is read as well.
+  QByteArray text = summary_text();
+  text.replace("\n0,1000,31.6,500,22.4,1500,38.7,0.5,0.0194,", "\n0,0,0,500,22.4,500,22.4,,,");
+  text.replace("\n", "\r\n");
+  QVERIFY(viewer_test::write_file(path, text));
+  QString problem;
+  const std::optional<SummaryTable> table = read_summary_file(path, &problem);
+  QVERIFY2(table, qPrintable(problem));
+  QCOMPARE(table->rows[0].depth_cm, 0);
+  QCOMPARE(table->rows[0].primary.value, std::optional<double>(0));
+  QVERIFY(!table->rows[0].scatter_to_primary.value && !table->rows[0].scatter_to_primary.sd);
+  QCOMPARE(table->rows[5].depth_cm, 20);
+  QCOMPARE(table->rows[5].scatter_to_primary.sd, std::optional<double>(0.0194));
+  QCOMPARE(table->rows[5].mean_kev_scatter.value, std::optional<double>(45.25));
+  QCOMPARE(table->rows[5].mean_kev_total.sd, std::optional<double>(0.25));
+}
+
+void TestCompanionFiles::summary_file_errors_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("expected");  // part of the message; every message names the file
+  QByteArray no_heading = summary_text();
+  no_heading.replace(summary_heading, "depth,primary");
+  QByteArray wrong_order = summary_text();
+  wrong_order.replace("\n5,", "\n6,");
+  QTest::newRow("no heading") << no_heading << "line 3: expected the heading line";
+  QTest::newRow("a field short") << summary_text().replace(",0.25\n", "\n")
+                                 << "line 4: expected 15 comma-separated fields, found 14";
+  QTest::newRow("not a number") << summary_text().replace("0,1000,", "0,1e3x,") << "line 4: expected a number";
+  QTest::newRow("infinite") << summary_text().replace("0,1000,", "0,inf,") << "line 4: expected a number";
+  QTest::newRow("depths out of order") << wrong_order << "line 6: expected the depth 5 cm";
+  QTest::newRow("a row missing") << summary_text().left(summary_text().lastIndexOf("20,"))
+                                 << "line 9: expected the row of depth 20 cm";
+  QTest::newRow("a row too many") << summary_text() + "25,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n"
+                                  << "line 10: expected the end of the file";
+  QTest::newRow("empty") << QByteArray() << "line 1: expected the heading line";
+}
+
+void TestCompanionFiles::summary_file_errors() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, expected);
+  const QString path = scratch_.filePath("bad_summary.csv");
+  QVERIFY(viewer_test::write_file(path, text));
+  QString problem;
+  QVERIFY(!read_summary_file(path, &problem));
+  QVERIFY2(problem.startsWith("bad_summary.csv, ") && problem.contains(expected), qPrintable(problem));
+}
+
+// Three bins at 0.5, 1.0 and 1.5 keV; the expected values are worked out by hand.
+void TestCompanionFiles::summary_from_counts_by_hand() {
+  LoadedResults data;
+  data.loaded_row_count = 3;
+  const double primary[] = {4, 0, 5}, scatter[] = {0, 16, 0};
+  for (int n = 1; n <= 3; ++n) {
+    data.loaded_tally[1][1][n] = primary[n - 1];
+    data.loaded_tally[1][2][n] = scatter[n - 1];
+    data.loaded_tally[1][3][n] = primary[n - 1] + scatter[n - 1];
+  }
+  data.loaded_tally[2][2][1] = 1;  // 2 cm: one scattered photon, no primaries
+  data.loaded_tally[2][3][1] = 1;
+  data.loaded_tally[3][3][4] = 99;  // beyond the loaded rows: not counted
+
+  const SummaryTable table = summary_from_counts(data);
+  const SummaryRow& at_0 = table.rows[0];
+  auto near = [](const std::optional<double>& value, double expected) {
+    return value && std::abs(*value - expected) < 1e-12 * std::max(1.0, std::abs(expected));
+  };
+  // Sums 9, 16, 25 with Poisson uncertainties 3, 4, 5.
+  QVERIFY(near(at_0.primary.value, 9) && near(at_0.primary.sd, 3));
+  QVERIFY(near(at_0.scatter.value, 16) && near(at_0.scatter.sd, 4));
+  QVERIFY(near(at_0.total.value, 25) && near(at_0.total.sd, 5));
+  // S/P = 16/9; var = S/P^2 + S^2/P^3 = 400/729, sd = 20/27.
+  QVERIFY(near(at_0.scatter_to_primary.value, 16.0 / 9) && near(at_0.scatter_to_primary.sd, 20.0 / 27));
+  // Primary mean (0.5*4 + 1.5*5)/9 = 19/18 keV; sum of (E - M)^2 c = 20/9, sd = sqrt(20/9)/9.
+  QVERIFY(near(at_0.mean_kev_primary.value, 19.0 / 18) && near(at_0.mean_kev_primary.sd, std::sqrt(20.0) / 27));
+  // All scatter in one bin: 1.0 keV exactly.
+  QVERIFY(near(at_0.mean_kev_scatter.value, 1.0) && near(at_0.mean_kev_scatter.sd, 0));
+  // Total mean 25.5/25 = 1.02 keV; sum of (E - M)^2 c = 2.24, sd = sqrt(2.24)/25.
+  QVERIFY(near(at_0.mean_kev_total.value, 1.02) && near(at_0.mean_kev_total.sd, std::sqrt(2.24) / 25));
+
+  // No primaries: ratio and primary mean undefined.
+  const SummaryRow& at_2 = table.rows[1];
+  QCOMPARE(at_2.depth_cm, 2);
+  QVERIFY(near(at_2.scatter.value, 1) && near(at_2.scatter.sd, 1));
+  QVERIFY(!at_2.scatter_to_primary.value && !at_2.scatter_to_primary.sd);
+  QVERIFY(!at_2.mean_kev_primary.value);
+  QVERIFY(near(at_2.mean_kev_total.value, 0.5));
+  // Nothing at all at 5 cm within the rows.
+  QVERIFY(near(table.rows[2].total.value, 0) && !table.rows[2].mean_kev_total.value);
+  QCOMPARE(table.rows[5].depth_cm, 20);
+}
+
+// The propagated uncertainty of the mean energy and of the ratio against their spread over
+// Poisson-sampled spectra.
+void TestCompanionFiles::mean_energy_spread_matches_sampling() {
+  const double means[] = {400, 900, 250, 60};
+  LoadedResults expected;
+  expected.loaded_row_count = 4;
+  for (int n = 1; n <= 4; ++n) {
+    expected.loaded_tally[1][1][n] = means[n - 1];
+    expected.loaded_tally[1][2][n] = means[4 - n] / 2;
+    expected.loaded_tally[1][3][n] = means[n - 1] + means[4 - n] / 2;
+  }
+  const SummaryRow propagated = summary_from_counts(expected).rows[0];
+
+  std::mt19937 generator(12345);
+  constexpr int samples = 4000;
+  double sum_mean = 0, sum_mean2 = 0, sum_ratio = 0, sum_ratio2 = 0;
+  for (int s = 0; s < samples; ++s) {
+    LoadedResults sampled = expected;
+    for (int n = 1; n <= 4; ++n) {
+      for (int kind = 1; kind <= 2; ++kind) {
+        sampled.loaded_tally[1][kind][n] = std::poisson_distribution<int>(expected.loaded_tally[1][kind][n])(generator);
+      }
+    }
+    const SummaryRow row = summary_from_counts(sampled).rows[0];
+    sum_mean += *row.mean_kev_primary.value;
+    sum_mean2 += *row.mean_kev_primary.value * *row.mean_kev_primary.value;
+    sum_ratio += *row.scatter_to_primary.value;
+    sum_ratio2 += *row.scatter_to_primary.value * *row.scatter_to_primary.value;
+  }
+  auto spread = [](double sum, double sum2) { return std::sqrt(sum2 / samples - (sum / samples) * (sum / samples)); };
+  // 4000 samples estimate a standard deviation to about 1.1 %; allow 5 %.
+  QVERIFY(std::abs(spread(sum_mean, sum_mean2) / *propagated.mean_kev_primary.sd - 1) < 0.05);
+  QVERIFY(std::abs(spread(sum_ratio, sum_ratio2) / *propagated.scatter_to_primary.sd - 1) < 0.05);
+}
+
+void TestCompanionFiles::tab_text_and_display() {
+  SummaryTable table;
+  table.rows[0].depth_cm = 0;
+  table.rows[0].primary = {9.0, 3.0};
+  table.rows[0].scatter_to_primary = {16.0 / 9, 20.0 / 27};
+  const QStringList lines = summary_tab_text(table).split('\n');
+  QCOMPARE(lines.size(), 8);  // heading, six rows, nothing after the last line end
+  QCOMPARE(lines[0], QString(summary_heading).replace(',', '\t'));
+  const QStringList fields = lines[1].split('\t');
+  QCOMPARE(fields.size(), 15);
+  QCOMPARE(fields.mid(0, 3), (QStringList{"0", "9", "3"}));
+  QCOMPARE(fields[3], QString());  // undefined: empty
+  QVERIFY(std::abs(fields[7].toDouble() - 16.0 / 9) < 1e-10);
+
+  QCOMPARE(format_measured({16.0 / 9, 20.0 / 27}), QString("1.78 ± 0.74"));
+  QCOMPARE(format_measured({78500000.0, 8860.02}), QString("78500000 ± 8860"));
+  QCOMPARE(format_measured({1.0, 0.0}), QString("1 ± 0"));
+  QCOMPARE(format_measured({std::nullopt, std::nullopt}), QString("–"));
+}
+
+QTEST_MAIN(TestCompanionFiles)
+#include "test_companion_files.moc"

@@ -1,0 +1,117 @@
+// Renders the results viewer with results files, offscreen, for the documentation:
+//   render_figures <folder> <first.csv> <second.csv>
+// writes into <folder>: viewer_bands.png (the first file at 10 cm with its uncertainty bands),
+// viewer_axis.png (the same on the energy axis of its tube voltage), viewer_overlay.png (the
+// second file drawn over the first at 0 cm with normalisation on), summary_window.png (the first file's
+// summary), viewer_magnified.png (the first file with the vertical scale "4.0") and the overlay
+// exported as figure.png (twice the surface's resolution), figure.svg and figure.pdf.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "loaded_data.h"
+#include "plot_export.h"
+#include "results_viewer.h"
+#include "spectrum_plot.h"
+#include "summary_window.h"
+#include "window_setup.h"
+
+namespace {
+
+bool save(QWidget& widget, const QString& path) {
+  QApplication::processEvents();
+  const bool saved = widget.grab().save(path, "PNG");
+  QTextStream(stdout) << (saved ? "wrote " : "cannot write ") << path << Qt::endl;
+  return saved;
+}
+
+template <typename T>
+T* control(QWidget& window, const char* name) {
+  T* found = window.findChild<T*>(name);
+  if (found == nullptr) qFatal("no control %s", name);
+  return found;
+}
+
+void read_and_draw(ResultsViewer& viewer, const QString& file_name, int axis_choice, const char* depth = "Option5") {
+  QListWidget* files = control<QListWidget>(viewer, "File1");
+  const QList<QListWidgetItem*> items = files->findItems(file_name, Qt::MatchExactly);
+  if (items.isEmpty()) qFatal("%s is not in the file list", qPrintable(file_name));
+  files->setCurrentItem(items.first());
+  control<QPushButton>(viewer, "Command1")->click();
+  control<QRadioButton>(viewer, depth)->click();  // 10 cm unless told
+  control<QComboBox>(viewer, "energy_axis_choice")->setCurrentIndex(axis_choice);
+  control<QPushButton>(viewer, "Command2")->click();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc != 4) {
+    std::fputs("usage: render_figures <folder> <first.csv> <second.csv>\n", stderr);
+    return 2;
+  }
+  install_font_substitutions();
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!folder.exists() && !QDir().mkpath(folder.path())) {
+    std::fputs("cannot create the folder\n", stderr);
+    return 1;
+  }
+  const QFileInfo first(QString::fromLocal8Bit(argv[2]));
+  const QFileInfo second(QString::fromLocal8Bit(argv[3]));
+  if (first.absolutePath() != second.absolutePath()) {
+    std::fputs("both results files must be in one folder\n", stderr);
+    return 2;
+  }
+  QTemporaryDir settings_folder;
+  QSettings settings(settings_folder.filePath("render.ini"), QSettings::IniFormat);
+  velmora::LoadedData loaded;
+  velmora::PlotSettings plot_settings;
+  ResultsViewer viewer(loaded, plot_settings, settings);
+  viewer.viewer_reset();
+  viewer.show();
+  viewer.set_folder_path(first.absolutePath());
+
+  bool ok = true;
+  read_and_draw(viewer, first.fileName(), 0);
+  ok = save(viewer, folder.filePath("viewer_bands.png")) && ok;
+  viewer.show_summary();
+  ok = save(*viewer.summary_window(), folder.filePath("summary_window.png")) && ok;
+  viewer.summary_window()->hide();
+  read_and_draw(viewer, first.fileName(), 1);
+  ok = save(viewer, folder.filePath("viewer_axis.png")) && ok;
+
+  control<QRadioButton>(viewer, "Option12")->click();  // vertical scale "4.0"
+  read_and_draw(viewer, first.fileName(), 0);
+  ok = save(viewer, folder.filePath("viewer_magnified.png")) && ok;
+  control<QRadioButton>(viewer, "Option10")->click();
+
+  // Both files on the common scale of normalisation.
+  control<QPushButton>(viewer, "Command6")->click();      // "Graph Clear"
+  control<QRadioButton>(viewer, "Option8")->click();      // "Normalize" ON
+  read_and_draw(viewer, first.fileName(), 0, "Option2");  // 0 cm
+  viewer.overlay_file(second.fileName());
+  ok = save(viewer, folder.filePath("viewer_overlay.png")) && ok;
+  auto* plot = control<velmora::SpectrumPlot>(viewer, "Picture1");
+  QString error;
+  bool exported = true;
+  for (const QString name : {"figure.png", "figure.svg", "figure.pdf"}) {
+    const QString path = folder.filePath(name);
+    bool written = false;
+    if (name.endsWith(".png")) written = velmora::save_plot_png(*plot, path, plot->drawing_size() * 2, &error);
+    if (name.endsWith(".svg")) written = velmora::save_plot_svg(*plot, path, &error);
+    if (name.endsWith(".pdf")) written = velmora::save_plot_pdf(*plot, path, &error);
+    QTextStream(stdout) << (written ? "wrote " + path : "cannot write " + path + ": " + error) << Qt::endl;
+    exported = exported && written;
+  }
+  return ok && exported ? 0 : 1;
+}
