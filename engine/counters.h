@@ -11,7 +11,14 @@
 namespace drevik {
 
 // Counter depths in cm, depth index 1..6 (element 0 unused).
-constexpr float kCounterDepthCm[kDepthCount + 1] = {0.0F, 0.0F, 2.0F, 5.0F, 10.0F, 15.0F, 20.0F};
+constexpr float kCounterDepthCm[kDepthCount + 1] = {
+    0.0F,
+    static_cast<float>(common::kDepthsCm[0]),
+    static_cast<float>(common::kDepthsCm[1]),
+    static_cast<float>(common::kDepthsCm[2]),
+    static_cast<float>(common::kDepthsCm[3]),
+    static_cast<float>(common::kDepthsCm[4]),
+    static_cast<float>(common::kDepthsCm[5])};
 constexpr float kCounterRadiusCm = 0.5F;
 constexpr double kCounterRadiusSquaredCm2 = 0.25;
 

@@ -27,8 +27,8 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
 // A companion of a results file: its name without a final ".csv" (any case), then the
 // suffix ("_sigma.csv", "_summary.csv").
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
-constexpr const char* kSigmaSuffix = "_sigma.csv";
-constexpr const char* kSummarySuffix = "_summary.csv";
+constexpr std::string_view kSigmaSuffix = common::kSigmaSuffix;
+constexpr std::string_view kSummarySuffix = common::kSummarySuffix;
 
 // A value in plain decimal (never an exponent) with the given significant digits; an
 // empty text for a value that is not finite.

@@ -12,7 +12,7 @@
 namespace drevik {
 
 constexpr const char* kRunConditionsFileName = "B2F.dat";
-constexpr float kMaxTubeVoltageKv = 300.0F;  // the energy grid ends at 300 keV
+constexpr auto kMaxTubeVoltageKv = static_cast<float>(common::kMaxTubeVoltageKv);  // the energy grid ends there
 
 // Reads the eleven lines of B2F.dat; the name line is cut to 30 bytes at a whole
 // character of the given set. Throws InputError naming the file, line and value.

@@ -5,22 +5,24 @@
 #include <array>
 #include <cstdint>
 
+#include "drevik_common.h"
+
 namespace drevik {
 
 // Energy grid: bin i (1..600) stands for the photon energy i x 0.5 keV.
-constexpr int kEnergyBinCount = 600;
-constexpr float kBinWidthKev = 0.5F;
+constexpr int kEnergyBinCount = common::kEnergyBinCount;
+constexpr auto kBinWidthKev = static_cast<float>(common::kEnergyBinWidthKev);
 // Counter depths 0, 2, 5, 10, 15 and 20 cm, depth index 1..6.
-constexpr int kDepthCount = 6;
+constexpr int kDepthCount = common::kDepthCount;
 // Tally kinds: 1 primary, 2 scatter, 3 total.
-constexpr int kPrimary = 1;
-constexpr int kScatter = 2;
-constexpr int kTotal = 3;
-constexpr int kKindCount = 3;
+constexpr int kPrimary = static_cast<int>(common::TallyKind::primary);
+constexpr int kScatter = static_cast<int>(common::TallyKind::scatter);
+constexpr int kTotal = static_cast<int>(common::TallyKind::total);
+constexpr int kKindCount = common::kTallyKindCount;
 constexpr int kMaxInteractionRecords = 40;
 constexpr int kFormFactorRows = 45;
 constexpr int kGeneratorTableSize = 55;
-constexpr int kResultsNameBytes = 30;
+constexpr int kResultsNameBytes = common::kResultsNameBytes;
 
 // The engine's pi: the single-precision value of 3.141592, not the float nearest to pi.
 constexpr float kPi = 3.141592F;
