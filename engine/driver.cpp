@@ -4,6 +4,7 @@
 #include "dialogue.h"
 #include "incident_spectrum.h"
 #include "input_error.h"
+#include "interactions.h"
 #include "random.h"
 #include "results_file.h"
 #include "run_conditions.h"
@@ -38,10 +39,14 @@ int run_engine(RunState& state, Console& console) {
     // 8-10. Attenuation table, incident spectrum, phantom material.
     load_attenuation_table(locate_data_file(kAttenuationFileName), state.attenuation);
     build_incident_spectrum(state.conditions, state.derived, state.attenuation, state.incident_spectrum);
-    load_material_tables(locate_data_file(material_file_name(state.conditions.phantom_code)),
-                         state.conditions.tube_voltage_kv, state.material);
+    const std::filesystem::path material_file = locate_data_file(material_file_name(state.conditions.phantom_code));
+    load_material_tables(material_file, state.conditions.tube_voltage_kv, state.material);
     // 11. Transport; it reads the start time before its first bin.
-    run_transport(state, console);
+    try {
+      run_transport(state, console);
+    } catch (const SamplingStalled& stall) {
+      throw InputError(material_file.string(), 0, stall.reason());
+    }
     // 12. Start and end times.
     print(console, start_time_lines(state.start_time));
     state.end_time = read_wall_clock();

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "random.h"
 
 namespace drevik {
 
 namespace {
-
-constexpr float kElectronRestEnergyKev = 511.0F;
-constexpr float kPlanckTimesLightKevAngstrom = 12.4F;  // h c: wavelength in A = 12.4 / E in keV
-constexpr float kBindingLimitPerAngstrom = 10.0F;      // no binding correction above this momentum transfer
 
 using Column = std::array<float, kFormFactorRows + 1>;
 
@@ -37,7 +34,22 @@ float incoherent_function_at(const FormFactorTable& table, const TransportTables
 
 float clamp_cosine(float c) { return c > 1.0F ? 1.0F : (c < -1.0F ? -1.0F : c); }
 
+std::string stalled_reason(const char* sampler, float energy_kev) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the %s sampler accepted none of %d tries at %.7g keV (expected scattering rows it can sample at "
+                "this energy)",
+                sampler, kMaxSamplerTries, static_cast<double>(energy_kev));
+  return text;
+}
+
 }  // namespace
+
+SamplingStalled::SamplingStalled(const char* sampler, float energy_kev)
+    : SamplingStalled(stalled_reason(sampler, energy_kev), energy_kev) {}
+
+SamplingStalled::SamplingStalled(std::string reason, float energy_kev)
+    : InputError("the scattering rows", 0, reason), reason_(std::move(reason)), energy_kev_(energy_kev) {}
 
 void prepare_scattering_index(const FormFactorTable& form_factor, TransportTables& tables) {
   for (int b = 0; b < kMomentumIndexCount; ++b) {
@@ -72,7 +84,8 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
   const float lambda = kElectronRestEnergyKev / energy_kev;  // wavelength in Compton units
   const float branch_share = (lambda + 2.0F) / (9.0F * lambda + 2.0F);
   float angle = 0.0F;
-  for (;;) {
+  for (int tries = 0;; ++tries) {
+    if (tries == kMaxSamplerTries) throw SamplingStalled("incoherent scattering", energy_kev);
     const float r1 = draw_uniform(generator);
     const float r2 = draw_uniform(generator);
     const float r3 = draw_uniform(generator);
@@ -109,7 +122,8 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
   const auto& xs = form_factor.momentum_transfer;
   const auto& cumulative = form_factor.coherent_cumulative;
   float cosine = 1.0F;
-  for (;;) {
+  for (int tries = 0;; ++tries) {
+    if (tries == kMaxSamplerTries) throw SamplingStalled("coherent scattering", energy_kev);
     // Inverse of the cumulative distribution, linear between rows.
     const float y = draw_uniform(generator) * form_factor.coherent_cumulative_total;
     const int bucket = static_cast<int>(y * tables.cumulative_index_scale);

@@ -2,9 +2,38 @@
 // polar scattering angle and, for incoherent scattering, the new photon energy.
 #pragma once
 
+#include <string>
+
+#include "input_error.h"
 #include "run_state.h"
 
 namespace drevik {
+
+constexpr float kElectronRestEnergyKev = 511.0F;
+constexpr float kPlanckTimesLightKevAngstrom = 12.4F;  // h c: wavelength in A = 12.4 / E in keV
+constexpr float kBindingLimitPerAngstrom = 10.0F;      // no binding correction above this momentum transfer
+
+// Tries of a sampler's rejection loop before it gives up. The material loader refuses
+// tables with which a sampler accepts less than 1 % of its tries at the run's energies, so
+// a run never comes near it (the chance is below 0.99^1000000, about 1e-4365); the bound
+// turns a table that was not checked into an error instead of a hang, and it changes no
+// draw of a run that stays below it.
+constexpr int kMaxSamplerTries = 1000000;
+
+// Thrown by a sampler that has not accepted within kMaxSamplerTries tries. It does not
+// know the data file: the caller that does names it (see reason()).
+class SamplingStalled : public InputError {
+ public:
+  SamplingStalled(const char* sampler, float energy_kev);
+  // The text of the message without a file name.
+  [[nodiscard]] const std::string& reason() const { return reason_; }
+  [[nodiscard]] float energy_kev() const { return energy_kev_; }
+
+ private:
+  SamplingStalled(std::string reason, float energy_kev);
+  std::string reason_;
+  float energy_kev_;
+};
 
 struct ScatteringAngle {
   float cos_theta = 1.0F;
@@ -28,12 +57,14 @@ float scattering_angle_from_cosine(float cosine);
 void prepare_scattering_index(const FormFactorTable& form_factor, TransportTables& tables);
 
 // Klein-Nishina by Kahn's rejection method, then rejection by S(x) / S_max for binding.
-// Three draws per Kahn attempt, one more per binding test when x < 10 1/A.
+// Three draws per Kahn attempt, one more per binding test when x < 10 1/A. Throws
+// SamplingStalled after kMaxSamplerTries attempts.
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
                                    RandomGenerator& generator);
 
 // Momentum transfer from the cumulative form-factor distribution, then rejection by
-// (1 + cos^2) / 2. One draw per momentum transfer, one per (1 + cos^2) / 2 test.
+// (1 + cos^2) / 2. One draw per momentum transfer, one per (1 + cos^2) / 2 test. Throws
+// SamplingStalled after kMaxSamplerTries momentum transfers.
 ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_factor, const TransportTables& tables,
                                 RandomGenerator& generator);
 
