@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "regular_file.h"
 #include "results_reader.h"
 #include "ui_results_viewer.h"
 #include "volume_list.h"
@@ -156,7 +157,10 @@ void ResultsViewer::refresh_files() {
   folder.setNameFilters({"*.csv"});  // name filters ignore case unless told otherwise
   folder.setFilter(QDir::Files);
   folder.setSorting(QDir::Name | QDir::IgnoreCase);
-  ui_->File1->addItems(folder.entryList());
+  // Only regular files, links followed: a link to /dev/zero or a FIFO named *.csv is no results file.
+  QStringList names = folder.entryList();
+  names.removeIf([&folder](const QString& name) { return !is_regular_file(folder.filePath(name)); });
+  ui_->File1->addItems(names);
   ui_->File1->setCurrentRow(-1);
   refreshing_ = false;
 }
