@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, builds it from scratch and then
 #   run:  runs a default simulation in a fresh working folder, or
-#   test: runs every test.
+#   test: runs every test, then again in a clang build with AddressSanitizer and
+#         UndefinedBehaviorSanitizer (build-asan/), whose fuzz targets then run 30 s each.
 set -euo pipefail
 
 mode=${1:-test}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
-# x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale.
+# x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale. clang and its
+# runtime libraries build the fuzz targets.
 packages=(build-essential cmake pkg-config libgtest-dev qt6-base-dev libgl-dev
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
-          fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales)
+          fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
+          clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
@@ -40,6 +43,16 @@ case "$mode" in
   test)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
+    # The same tests with every sanitizer finding fatal, in one build that also holds the
+    # fuzz targets; then each fuzz target for 30 s.
+    sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
+    rm -rf "$sanitized"
+    cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DDREVIK_FUZZ=ON
+    cmake --build "$sanitized" -j"$(nproc)"
+    cd "$sanitized"
+    ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --output-on-failure -j"$(nproc)"
+    FUZZ_BUILD_DIR=$sanitized bash "$root/tools/fuzz.sh" 30
     ;;
   run)
     work=$(mktemp -d)
