@@ -76,6 +76,15 @@ constexpr float kMinimumLastMomentumTransfer = 10.0F;  // 1/A, the upper limit o
 //     a run follows a photon at; the committed files give 8 % (coherent) and 19 %
 //     (incoherent binding test) at the 2 keV cut-off, where both samplers accept least,
 //     and above 95 % from 100 keV up.
+// Sane interaction coefficients of a phantom material. A photon that is hardly absorbed
+// diffuses until it leaves, after about (scattering coefficient x 30 cm) flights, so a file
+// with scattering coefficients of 1e6 1/cm would make every history take millions of
+// flights. The committed files' largest scattering coefficient is 1.37 1/cm (coherent, water,
+// 1 keV; a real history takes at most a few dozen flights); 10 1/cm leaves a factor of 7 and
+// keeps a history to some hundreds of flights. Photoelectric absorption ends a history; its
+// bound (the files' largest is 4075 1/cm at 1 keV) only keeps the sums finite.
+constexpr float kMaxScatteringPerCm = 10.0F;
+constexpr float kMaxPhotoelectricPerCm = 1.0e6F;
 constexpr float kMinimumScatteringScale = 1.0e-6F;
 constexpr float kMaximumScatteringScale = 1.0e6F;
 // Energies at which the samplers' acceptance is checked (keV), up to the tube voltage;
@@ -151,6 +160,12 @@ class DataFile {
 void require_positive(const DataFile& file, int index, const FieldLayout& field, float value, const char* what) {
   if (!(value > 0.0F))
     file.fail(field_label(index, field) + ": " + what + " must be positive, found " + number_text(value));
+}
+
+void require_at_most(const DataFile& file, int index, const FieldLayout& field, float value, float limit) {
+  if (!(value <= limit))
+    file.fail(field_label(index, field) + ": the coefficient must be at most " + number_text(limit) + " 1/cm, found " +
+              number_text(value));
 }
 
 void require_scale(const DataFile& file, int index, const FieldLayout& field, float value, const char* what) {
@@ -311,6 +326,9 @@ void load_material_tables(std::istream& in, const std::string& name, float tube_
     require_positive(data, 2, kRecordFields[1], record.coherent, "the coefficient");
     require_positive(data, 3, kRecordFields[2], record.incoherent, "the coefficient");
     require_positive(data, 4, kRecordFields[3], record.photoelectric, "the coefficient");
+    require_at_most(data, 2, kRecordFields[1], record.coherent, kMaxScatteringPerCm);
+    require_at_most(data, 3, kRecordFields[2], record.incoherent, kMaxScatteringPerCm);
+    require_at_most(data, 4, kRecordFields[3], record.photoelectric, kMaxPhotoelectricPerCm);
   }
   const float last_energy_kev = read.interaction.records[count].energy_kev;
   if (!(last_energy_kev > tube_voltage_kv))

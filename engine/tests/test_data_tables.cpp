@@ -46,13 +46,13 @@ Lines attenuation_lines() {
   return lines;
 }
 
-// A valid material file of `count` records from 1 keV to 500 keV; row r has x = (r - 1) * 10 / 44,
-// C = 2x and S = 3x.
+// A valid material file of `count` records from 1 keV to 500 keV, coefficients k / 4, k / 8 and
+// 3k; row r has x = (r - 1) * 10 / 44, C = 2x and S = 3x.
 Lines material_lines(int count = 3) {
   Lines lines = {formatted("%3d", count), " 1.000000"};
   for (int k = 1; k <= count; ++k) {
     const double energy_mev = 0.001 * std::pow(500.0, (k - 1.0) / (count - 1.0));
-    lines.push_back(formatted("%9.7f%10.3E%10.3E%10.3E", energy_mev, 1.0 * k, 2.0 * k, 3.0 * k));
+    lines.push_back(formatted("%9.7f%10.3E%10.3E%10.3E", energy_mev, 0.25 * k, 0.125 * k, 3.0 * k));
   }
   for (int r = 1; r <= kFormFactorRows; ++r) {
     const double x = (r - 1) * 10.0 / (kFormFactorRows - 1);
@@ -304,6 +304,12 @@ TEST_F(DataTables, BadMaterialFiles) {
       {"incoherent negative", [&](Lines& l) { l[3] = record(0.02, 1, -1, 1); }, 150.0F, 4,
        "field 3 (incoherent, columns 20-29): the coefficient must be positive, found -1"},
       {"photoelectric blank", [](Lines& l) { l[4] = l[4].substr(0, 29); }, 150.0F, 5, "field 4 (photoelectric"},
+      {"coherent 1e6 per cm", [&](Lines& l) { l[3] = record(0.02, 1e6, 1, 1); }, 150.0F, 4,
+       "field 2 (coherent, columns 10-19): the coefficient must be at most 10 1/cm, found 1000000"},
+      {"incoherent 10.1 per cm", [&](Lines& l) { l[2] = record(0.001, 1, 10.1, 1); }, 150.0F, 3,
+       "field 3 (incoherent, columns 20-29): the coefficient must be at most 10 1/cm, found 10.1"},
+      {"photoelectric 2e6 per cm", [&](Lines& l) { l[2] = record(0.001, 1, 1, 2e6); }, 150.0F, 3,
+       "field 4 (photoelectric, columns 30-39): the coefficient must be at most 1000000 1/cm, found 2000000"},
       {"coefficient not a number", [](Lines& l) { l[2].replace(12, 1, "x"); }, 150.0F, 3, "expected a number"},
       {"ends after the records", [](Lines& l) { l.resize(5); }, 150.0F, 6, "expected 45 scattering rows"},
       {"ends among the rows", [](Lines& l) { l.resize(30); }, 150.0F, 31, "missing: the file ends after line 30"},
