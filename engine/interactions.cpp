@@ -24,6 +24,7 @@ int first_row_above(const Column& column, float v, int guess) {
 
 // S(x) by linear interpolation in the incoherent scattering function, 0 <= x < 10 1/A.
 float incoherent_function_at(const FormFactorTable& table, const TransportTables& tables, float x) {
+  // 0 <= x < 10 (the caller's test), so the bucket lies in 0..639.
   const int bucket = static_cast<int>(x * static_cast<float>(kMomentumIndexPerAngstrom));
   const int guess = tables.momentum_row[static_cast<std::size_t>(std::clamp(bucket, 0, kMomentumIndexCount - 1))];
   const int k = first_row_above(table.momentum_transfer, x, guess);
@@ -126,6 +127,7 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
     if (tries == kMaxSamplerTries) throw SamplingStalled("coherent scattering", energy_kev);
     // Inverse of the cumulative distribution, linear between rows.
     const float y = draw_uniform(generator) * form_factor.coherent_cumulative_total;
+    // y x scale lies in 0..1024: the loader keeps C_max within 1e-6..1e6, so the scale is finite.
     const int bucket = static_cast<int>(y * tables.cumulative_index_scale);
     const int guess = tables.cumulative_row[static_cast<std::size_t>(std::clamp(bucket, 0, kCumulativeIndexCount - 1))];
     const int k = first_row_above(cumulative, y, guess);
