@@ -125,9 +125,14 @@ class DataFile {
   // The next line; `what` says what the line was to hold when the file ends before it.
   std::string_view next_line(const std::string& what) {
     ++line_number_;
-    if (!std::getline(stream_, line_)) {
+    const LineRead read = read_bounded_line(stream_, line_);
+    if (read == LineRead::end_of_file) {
       throw InputError(name_, line_number_,
                        "missing: the file ends after line " + std::to_string(line_number_ - 1) + ", expected " + what);
+    }
+    if (read == LineRead::too_long) {
+      throw InputError(name_, line_number_,
+                       "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes, expected " + what);
     }
     return line_;
   }

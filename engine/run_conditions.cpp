@@ -68,8 +68,14 @@ RunConditions read_run_conditions(std::istream& in, const std::string& name, Cha
   int line_number = 0;
   auto next_line = [&](const char* what) {
     ++line_number;
-    if (!std::getline(in, line)) {
+    const LineRead read = read_bounded_line(in, line);
+    if (read == LineRead::end_of_file) {
       throw InputError(name, line_number, std::string("expected ") + what + ", found the end of the file");
+    }
+    if (read == LineRead::too_long) {
+      throw InputError(
+          name, line_number,
+          std::string("expected ") + what + ", found a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
     }
   };
   for (const RealLine& real : kRealLines) {

@@ -13,6 +13,7 @@
 
 #include "data_tables.h"
 #include "engine_test_support.h"
+#include "fixed_fields.h"
 #include "input_error.h"
 
 namespace drevik {
@@ -255,6 +256,8 @@ TEST_F(DataTables, BadAttenuationFiles) {
       {"unused field 6 not a number", [](Lines& l) { l[599].replace(70, 1, "x"); }, 600, "field 6 (sixth column"},
       {"energy field not a number", [](Lines& l) { l[0].replace(0, 9, "    0,500"); }, 1, "field 1 (energy"},
       {"tab in a field", [](Lines& l) { l[9].replace(9, 1, "\t"); }, 10, "field 2 (tungsten"},
+      {"no line ends", [](Lines& l) { l[2] += std::string(kMaxLineBytes, ' '); }, 3,
+       "the line is longer than 65536 bytes, expected 600 lines"},
       // Coefficients that would amplify, and lines out of order.
       {"negative aluminium", [](Lines& l) { l[99].replace(22, 13, formatted("%13.5E", -0.5)); }, 100,
        "field 3 (aluminium, columns 23-35): the coefficient must not be negative, found -0.5"},

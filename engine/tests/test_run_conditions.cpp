@@ -103,6 +103,9 @@ TEST(RunConditionsFile, BadFilesNameTheFileTheLineAndWhatWasExpected) {
       {"0150.0\r\n12.000\r\n02.500\r\n02.000\r\n00.200\r\n0010.0\r\n0001000000.\r\n2.5\r\n", 8, "formula code"},
       {default_conditions().substr(0, default_conditions().rfind("run1")), 11, "results file name"},
       {"0150.0\r\n\r\n", 2, "target angle"},
+      // A file without line ends is not held whole.
+      {"0150.0\r\n" + std::string(kMaxLineBytes + 1, '1'), 2,
+       "expected the target angle in degrees, found a line longer than 65536 bytes"},
   };
   for (const auto& c : cases) {
     try {
