@@ -44,14 +44,15 @@ case "$mode" in
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
     # The same tests with every sanitizer finding fatal, in one build that also holds the
-    # fuzz targets; then each fuzz target for 30 s.
+    # fuzz targets; then each fuzz target for 30 s. The end-to-end run is left out there: its
+    # 7.85 million histories and its time limits are made for the normal build.
     sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
     rm -rf "$sanitized"
     cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DDREVIK_FUZZ=ON
     cmake --build "$sanitized" -j"$(nproc)"
     cd "$sanitized"
     ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --output-on-failure -j"$(nproc)"
+      ctest --output-on-failure -j"$(nproc)" -E '^e2e_run$'
     FUZZ_BUILD_DIR=$sanitized bash "$root/tools/fuzz.sh" 30
     ;;
   run)
