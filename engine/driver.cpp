@@ -9,6 +9,7 @@
 #include "dialogue.h"
 #include "fixed_format.h"
 #include "input_error.h"
+#include "interactions.h"
 #include "results_file.h"
 #include "run.h"
 #include "run_conditions.h"
@@ -26,6 +27,17 @@ void print(Console& console, const Lines& lines) {
 // " --- ", the bin right-aligned in 11 columns, " /", the bin count in 11 columns.
 std::string progress_line(int bin, int bin_count) {
   return "  --- " + format_integer(bin, 11) + " /" + format_integer(bin_count, 11);
+}
+
+// A run whose sampler gave up names the material file it read.
+std::unique_ptr<RunResult> simulate_naming_material(const RunSetup& setup, const RunOptions& options,
+                                                    const ProgressCallback& progress = {},
+                                                    BlockExchange* exchange = nullptr) {
+  try {
+    return simulate(setup, options, progress, exchange);
+  } catch (const SamplingStalled& stall) {
+    throw InputError(setup.material_file, 0, stall.reason());
+  }
 }
 
 void print_error(Console& console, const InputError& error) {
@@ -65,9 +77,10 @@ int run_engine(Console& console) {
     const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
     const ClockTime start = read_wall_clock();
     const RunOptions options;  // the fixed sequence
-    const std::unique_ptr<RunResult> result = simulate(*setup, options, [&console](const RunProgress& progress) {
-      console.line(progress_line(progress.bin, progress.bin_count));
-    });
+    const std::unique_ptr<RunResult> result =
+        simulate_naming_material(*setup, options, [&console](const RunProgress& progress) {
+          console.line(progress_line(progress.bin, progress.bin_count));
+        });
     print(console, start_time_lines(start));
     print(console, end_time_lines(read_wall_clock()));
     write_run_files(conditions, results_file_name_text(conditions), *result, options);
@@ -144,7 +157,15 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   } else if (talk) {
     progress = [&console](const RunProgress& p) { console.line(progress_line(p.bin, p.bin_count)); };
   }
-  const std::unique_ptr<RunResult> result = simulate(*setup, options, progress, group.block_exchange());
+  std::unique_ptr<RunResult> result;
+  try {
+    result = simulate_naming_material(*setup, options, progress, group.block_exchange());
+  } catch (const InputError& e) {
+    // The other processes may wait for this one's blocks: end them all.
+    print_error(errors, e);
+    group.abort_all();
+    return 1;
+  }
   if (updating) {
     console.status("  100.0 % done");
     console.finish_status();
@@ -210,7 +231,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     const std::string name = results_file_name_text(row.conditions);
     try {
       const auto setup = prepare_run(row.conditions);
-      const auto result = simulate(*setup, options);
+      const auto result = simulate_naming_material(*setup, options);
       // One write at a time: a write's clean-up on an interrupt knows one temporary file.
 #pragma omp critical(run_files)
       write_run_files(row.conditions, folder / name, *result, options);

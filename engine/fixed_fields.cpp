@@ -62,6 +62,23 @@ std::string normalised_real(std::string_view token) {
 
 }  // namespace
 
+LineRead read_bounded_line(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::sentry sentry(in, true);
+  if (!sentry) return LineRead::end_of_file;
+  std::streambuf& buffer = *in.rdbuf();
+  for (;;) {
+    const int c = buffer.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+      return line.empty() ? LineRead::end_of_file : LineRead::line;
+    }
+    if (c == '\n') return LineRead::line;
+    if (line.size() == kMaxLineBytes) return LineRead::too_long;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
 std::string_view without_carriage_return(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;

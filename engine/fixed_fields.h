@@ -4,10 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace drevik {
+
+// Longest line the readers take: far beyond any line of the input files, and a bound on
+// what a file without line ends can make a reader hold.
+constexpr std::size_t kMaxLineBytes = 65536;
+
+enum class LineRead { line, end_of_file, too_long };
+
+// Reads the next line (without its LF) into `line`, as std::getline does, but never more
+// than kMaxLineBytes bytes: a longer line gives too_long.
+LineRead read_bounded_line(std::istream& in, std::string& line);
 
 // Free-form read of the first value on a line: leading blanks, then a real with
 // optional sign, point and exponent (E or D and a signed integer, or a sign directly

@@ -217,7 +217,13 @@ void build_incident_spectrum(const RunConditions& conditions, const DerivedValue
 }
 
 std::int64_t bin_history_count(float share, float field_photon_count) {
-  return static_cast<std::int64_t>(static_cast<double>(share) * static_cast<double>(field_photon_count));
+  const double histories = static_cast<double>(share) * static_cast<double>(field_photon_count);
+  // The run conditions keep the field's count within 2^53 and shares lie in 0..1, so this
+  // guard only turns a product that is not a count (NaN, negative, beyond 2^63) into none
+  // instead of converting it, which would be undefined.
+  constexpr double kBeyondInt64 = 9223372036854775808.0;  // 2^63
+  if (!(histories >= 0.0 && histories < kBeyondInt64)) return 0;
+  return static_cast<std::int64_t>(histories);
 }
 
 }  // namespace drevik

@@ -1,10 +1,14 @@
 // The one error type of the engine's readers and writers: it names the file, the
 // line (0 where no line applies) and what was expected. Only the driver turns it
-// into a console message and an exit status.
+// into a console message and an exit status. The message shows the file name and the
+// text with every byte a terminal could act on escaped (text_escape.h), so bytes taken
+// from a file reach the terminal as text and a NUL byte cannot cut the message short.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+
+#include "text_escape.h"
 
 namespace drevik {
 
@@ -18,9 +22,9 @@ class InputError : public std::runtime_error {
 
  private:
   static std::string compose(const std::string& file, int line, const std::string& expected) {
-    std::string text = file;
+    std::string text = escaped_for_terminal(file);
     if (line > 0) text += ", line " + std::to_string(line);
-    return text + ": " + expected;
+    return text + ": " + escaped_for_terminal(expected);
   }
   std::string file_;
   int line_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "geometry.h"
 #include "physical_constants.h"
@@ -24,6 +25,7 @@ int first_row_above(const Column& column, float v, int guess) {
 
 // S(x) by linear interpolation in the incoherent scattering function, 0 <= x < 10 1/A.
 float incoherent_function_at(const FormFactorTable& table, const TransportTables& tables, float x) {
+  // 0 <= x < 10 (the caller's test), so the bucket lies in 0..639.
   const int bucket = static_cast<int>(x * static_cast<float>(kMomentumIndexPerAngstrom));
   const int guess = tables.momentum_row[static_cast<std::size_t>(std::clamp(bucket, 0, kMomentumIndexCount - 1))];
   const int k = first_row_above(table.momentum_transfer, x, guess);
@@ -32,7 +34,22 @@ float incoherent_function_at(const FormFactorTable& table, const TransportTables
   return (s[k] - s[k - 1]) / (xs[k] - xs[k - 1]) * (x - xs[k - 1]) + s[k - 1];
 }
 
+std::string stalled_reason(const char* sampler, float energy_kev) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the %s sampler accepted none of %d tries at %.7g keV (expected scattering rows it can sample at "
+                "this energy)",
+                sampler, kMaxSamplerTries, static_cast<double>(energy_kev));
+  return text;
+}
+
 }  // namespace
+
+SamplingStalled::SamplingStalled(const char* sampler, float energy_kev)
+    : SamplingStalled(stalled_reason(sampler, energy_kev), energy_kev) {}
+
+SamplingStalled::SamplingStalled(std::string reason, float energy_kev)
+    : InputError("the scattering rows", 0, reason), reason_(std::move(reason)), energy_kev_(energy_kev) {}
 
 void prepare_scattering_index(const FormFactorTable& form_factor, TransportTables& tables) {
   for (int b = 0; b < kMomentumIndexCount; ++b) {
@@ -68,7 +85,8 @@ IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form
   const float lambda = kSamplerElectronRestEnergyKev / energy_kev;  // wavelength in Compton units
   const float branch_share = (lambda + 2.0F) / (9.0F * lambda + 2.0F);
   float angle = 0.0F;
-  for (;;) {
+  for (int tries = 0;; ++tries) {
+    if (tries == kMaxSamplerTries) throw SamplingStalled("incoherent scattering", energy_kev);
     const float r1 = draw_uniform(generator);
     const float r2 = draw_uniform(generator);
     const float r3 = draw_uniform(generator);
@@ -107,9 +125,11 @@ ScatteringAngle sample_coherent(float energy_kev, const FormFactorTable& form_fa
   const auto& xs = form_factor.momentum_transfer;
   const auto& cumulative = form_factor.coherent_cumulative;
   float cosine = 1.0F;
-  for (;;) {
+  for (int tries = 0;; ++tries) {
+    if (tries == kMaxSamplerTries) throw SamplingStalled("coherent scattering", energy_kev);
     // Inverse of the cumulative distribution, linear between rows.
     const float y = draw_uniform(generator) * form_factor.coherent_cumulative_total;
+    // y x scale lies in 0..1024: the loader keeps C_max within 1e-6..1e6, so the scale is finite.
     const int bucket = static_cast<int>(y * tables.cumulative_index_scale);
     const int guess = tables.cumulative_row[static_cast<std::size_t>(std::clamp(bucket, 0, kCumulativeIndexCount - 1))];
     const int k = first_row_above(cumulative, y, guess);

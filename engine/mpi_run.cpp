@@ -35,6 +35,10 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
     return first < size_ ? first : -1;
   }
 
+  void abort_all() override {
+    if (size_ > 1) MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+
   BlockExchange* block_exchange() override { return size_ > 1 ? this : nullptr; }
 
   [[nodiscard]] bool owns(std::int64_t block) const override { return owner(block) == rank_; }

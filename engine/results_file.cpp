@@ -42,10 +42,16 @@ extern "C" void remove_temporary_and_reraise(int signal_number) {
 }
 
 // Installs the handler for the write and restores the former handlers afterwards.
-// Signals that were ignored stay ignored.
+// Signals that were ignored stay ignored. SIGXFSZ is ignored during the write, so that a
+// file-size limit (ulimit -f) fails the write with EFBIG, which is reported and removes
+// the temporary file, instead of ending the engine without a word.
 class TemporaryFileSignalGuard {
  public:
   TemporaryFileSignalGuard() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &former_file_size_);
     struct sigaction action {};
     action.sa_handler = remove_temporary_and_reraise;
     sigemptyset(&action.sa_mask);
@@ -57,12 +63,14 @@ class TemporaryFileSignalGuard {
   }
   ~TemporaryFileSignalGuard() {
     for (std::size_t i = 0; i < std::size(kCleanedSignals); ++i) sigaction(kCleanedSignals[i], &former_[i], nullptr);
+    sigaction(SIGXFSZ, &former_file_size_, nullptr);
   }
   TemporaryFileSignalGuard(const TemporaryFileSignalGuard&) = delete;
   TemporaryFileSignalGuard& operator=(const TemporaryFileSignalGuard&) = delete;
 
  private:
   struct sigaction former_[std::size(kCleanedSignals)]{};
+  struct sigaction former_file_size_ {};
 };
 
 // Blocks the cleaned signals while the registration changes together with the file.

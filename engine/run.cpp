@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -102,9 +103,11 @@ class OrderedMerge {
 
   // A buffer for the next block: the thread that holds the lowest unmerged block always
   // has one, so the merge never stalls for want of buffers.
+  // Null once the run was stopped.
   std::unique_ptr<ScoreSums> take_buffer() {
     std::unique_lock lock(mutex_);
-    buffer_free_.wait(lock, [this] { return !free_.empty() || buffers_ < buffer_limit_; });
+    buffer_free_.wait(lock, [this] { return stopped_ || !free_.empty() || buffers_ < buffer_limit_; });
+    if (stopped_) return nullptr;
     if (free_.empty()) {
       ++buffers_;
       return std::make_unique<ScoreSums>();
@@ -113,6 +116,15 @@ class OrderedMerge {
     free_.pop_back();
     return buffer;
   }
+
+  // Stops the run after a worker's failure; the first failure is kept for rethrowing.
+  void stop(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(failure);
+    stopped_ = true;
+    buffer_free_.notify_all();
+  }
+  [[nodiscard]] std::exception_ptr failure() const { return failure_; }
 
   void give_back(std::unique_ptr<ScoreSums> buffer) {
     const std::lock_guard lock(mutex_);
@@ -147,6 +159,8 @@ class OrderedMerge {
   int buffers_ = 0;
   int buffer_limit_;
   std::int64_t next_ = 0;
+  bool stopped_ = false;
+  std::exception_ptr failure_;
 };
 
 // Runs the blocks of a seeded run on the worker threads and merges their sums in block
@@ -192,6 +206,7 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     auto worker = make_worker<Scorer>(setup, expected);
     for (;;) {
       std::unique_ptr<ScoreSums> sums = merge.take_buffer();
+      if (!sums) break;
       const std::int64_t b = next_block++;
       if (b >= block_count) {
         merge.give_back(std::move(sums));
@@ -206,11 +221,18 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
       PhiloxStream stream(seed, static_cast<std::uint64_t>(b));
       begin_block(worker->scorer, seed, static_cast<std::uint64_t>(b));
       sums->clear();
-      run_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace);
-      merge.hand_in(b, std::move(sums), consume);
+      // No exception may leave a thread: the first one stops the run and is rethrown below.
+      try {
+        run_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace);
+        merge.hand_in(b, std::move(sums), consume);
+      } catch (...) {
+        merge.stop(std::current_exception());
+        break;
+      }
     }
     flights += worker->workspace.flights;
   }
+  if (merge.failure()) std::rethrow_exception(merge.failure());
   result.flights = flights;
 }
 

@@ -7,12 +7,17 @@
 
 #include "fixed_fields.h"
 #include "input_error.h"
+#include "text_escape.h"
+#include "transport.h"
 
 namespace drevik {
 
 namespace {
 
 constexpr float kMmToCm = 0.1F;
+// The field must fit the phantom's entrance face; a wider field only adds photons that
+// miss the phantom, and the field's photon count grows with its area.
+constexpr float kMaxFieldDiameterCm = 2.0F * kPhantomRadiusCm;
 
 struct RealLine {
   float RunConditions::*field;
@@ -69,8 +74,14 @@ RunConditions read_run_conditions(std::istream& in, const std::string& name, Cha
   int line_number = 0;
   auto next_line = [&](const char* what) {
     ++line_number;
-    if (!std::getline(in, line)) {
+    const LineRead read = read_bounded_line(in, line);
+    if (read == LineRead::end_of_file) {
       throw InputError(name, line_number, std::string("expected ") + what + ", found the end of the file");
+    }
+    if (read == LineRead::too_long) {
+      throw InputError(
+          name, line_number,
+          std::string("expected ") + what + ", found a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
     }
   };
   for (const RealLine& real : kRealLines) {
@@ -114,6 +125,14 @@ void check_run_conditions(const RunConditions& conditions, const std::string& fi
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return std::string(text);
   };
+  for (std::size_t i = 0; i < std::size(kRealLines); ++i) {
+    const float value = conditions.*kRealLines[i].field;
+    if (!std::isfinite(value)) {
+      throw InputError(
+          name, static_cast<int>(i) + 1,
+          std::string("expected a finite number for ") + kRealLines[i].what + ", found " + value_text(value));
+    }
+  }
   const float kv = conditions.tube_voltage_kv;
   if (!(kv > 0.0F && kv <= kMaxTubeVoltageKv)) {
     throw InputError(name, 1, "tube voltage " + value_text(kv) + " kV is outside the allowed range 0 < kV <= 300");
@@ -139,8 +158,39 @@ void check_run_conditions(const RunConditions& conditions, const std::string& fi
     throw InputError(name, 6,
                      "field diameter " + value_text(conditions.field_diameter_cm) + " cm is negative (allowed: >= 0)");
   }
-  if (results_file_name_text(conditions).empty()) {
+  if (conditions.field_diameter_cm > kMaxFieldDiameterCm) {
+    throw InputError(name, 6,
+                     "field diameter " + value_text(conditions.field_diameter_cm) +
+                         " cm is wider than the phantom, which is 60 cm across (allowed: 0 <= D <= 60)");
+  }
+  if (!(conditions.photons_per_cm2 >= 0.0F)) {
+    throw InputError(name, 7,
+                     "incident photons per cm2 " + value_text(conditions.photons_per_cm2) +
+                         " is negative (allowed: >= 0; 0 is an empty run)");
+  }
+  // The run starts trunc(share x count) histories per bin, shares summing to 1.
+  const float histories = derive_run_values(conditions).field_photon_count;
+  if (!(static_cast<double>(histories) <= kMaxRunHistories)) {
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "%.0f", kMaxRunHistories);
+    throw InputError(name, 7,
+                     "incident photons per cm2 " + value_text(conditions.photons_per_cm2) + " over a field of " +
+                         value_text(conditions.field_diameter_cm) + " cm make " + value_text(histories) +
+                         " photon histories, more than a run can start (at most 2^53 = " + limit +
+                         "; expected a smaller fluence or field)");
+  }
+  const std::string results_name = results_file_name_text(conditions);
+  if (results_name.empty()) {
     throw InputError(name, 11, "the results file name is blank (expected a file name)");
+  }
+  for (std::size_t i = 0; i < results_name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(results_name[i]);
+    if (byte < 0x20U || byte == 0x7FU) {
+      throw InputError(name, 11,
+                       "the results file name holds the control byte " +
+                           escaped_for_terminal(std::string_view(&results_name[i], 1)) + " at byte " +
+                           std::to_string(i + 1) + " (expected a name of printable characters)");
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "run_state.h"
 
@@ -22,6 +23,7 @@ struct RunSetup {
   int bin_count = 0;                                              // n(kV): source bins 1..n
   std::array<std::int64_t, kEnergyBinCount + 1> bin_histories{};  // histories started per source bin
   std::int64_t total_histories = 0;
+  std::string material_file;  // where the material tables came from, for messages
 };
 
 // Derives the values, loads the attenuation table, builds the incident spectrum, loads

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -73,6 +75,32 @@ QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset cha
   line(format_with_mask(record.phantom_code, u"00").toLatin1());
   line(encode_text(record.results_file_name, charset));
   return bytes;
+}
+
+QString oversized_value_message(const ConditionsRecord& record) {
+  // The engine's limits: its pi, and the most histories a run may start (2^53).
+  constexpr float engine_pi = 3.141592F;
+  constexpr double max_run_histories = 9007199254740992.0;
+  static const char* const labels[] = {"管電圧",      "ターゲット角度", "固有ろ過",  "Al フィルタ",
+                                       "Cu フィルタ", "照射野直径",     "入射光子数"};
+  // Lines 1 to 7 exactly as they would be written, read as the engine reads them.
+  const QList<QByteArray> lines = conditions_file_bytes(record, TextCharset::Utf8).split('\n');
+  float values[7] = {};
+  for (int i = 0; i < 7; ++i) {
+    const QByteArray text = lines[i].chopped(1);  // without its CR
+    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), values[i]);
+    if (error != std::errc() || end != text.constData() + text.size() || !std::isfinite(values[i])) {
+      return QString(" %1の値が大きすぎます ").arg(QString::fromUtf8(labels[i]));
+    }
+  }
+  // The field's photon count as the engine forms it, in single precision.
+  const float field_diameter_cm = values[5];
+  const float photons_per_cm2 = values[6];
+  const auto area = static_cast<float>(std::pow(static_cast<double>(field_diameter_cm * 0.5F), 2.0));
+  const auto histories = static_cast<float>(static_cast<double>(area) * static_cast<double>(engine_pi) *
+                                            static_cast<double>(photons_per_cm2));
+  if (!(static_cast<double>(histories) <= max_run_histories)) return QString(" 入射光子数が多すぎます ");
+  return {};
 }
 
 bool save_conditions_file(const QString& path, const QByteArray& bytes, QString* error) {

@@ -38,6 +38,13 @@ struct ConditionsRecord {
 // The eleven lines, each ended by CR LF.
 QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset charset);
 
+// The engine reads lines 1 to 7 as single-precision numbers and starts at most 2^53 photon
+// histories over the field (pi (D / 2)^2 x fluence). Returns the message for the first of
+// these the record breaks, as the lines would be written: a value beyond single precision
+// (" 管電圧の値が大きすぎます " and so on, by the field's label) or too many photons
+// (" 入射光子数が多すぎます "); an empty text when the engine can take the values.
+QString oversized_value_message(const ConditionsRecord& record);
+
 // Writes the bytes to a temporary file beside path and renames it over path, so that a failure
 // leaves an earlier file as it was. Returns false and the reason in *error on failure.
 bool save_conditions_file(const QString& path, const QByteArray& bytes, QString* error);

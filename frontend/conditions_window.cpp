@@ -138,6 +138,10 @@ void ConditionsWindow::confirm() {
   record.formula_code = codes_.formula_code;
   record.rectification_code = codes_.rectification_code;
   record.phantom_code = codes_.phantom_code;
+  if (const QString message = oversized_value_message(record); !message.isEmpty()) {
+    show_exclamation(this, message);
+    return;
+  }
 
   QString error;
   if (!save_conditions_file(conditions_file_path(), conditions_file_bytes(record, charset), &error)) {

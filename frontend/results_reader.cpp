@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "regular_file.h"
+
 namespace velmora {
 
 namespace {
@@ -73,9 +75,11 @@ class ResultsFileStream {
  private:
   void fill() {
     if (position_ < size_ || eof_) return;
-    const qint64 got = file_.read(buffer_.data(), qint64(buffer_.size()));
+    // Never more than a results file can hold, even from a file that grows while it is read.
+    const qint64 got = file_.read(buffer_.data(), std::min(qint64(buffer_.size()), max_results_file_bytes - taken_));
     position_ = 0;
     size_ = got > 0 ? qsizetype(got) : 0;
+    taken_ += size_;
     if (got <= 0) eof_ = true;
   }
   char peek() { return buffer_[position_]; }
@@ -92,6 +96,7 @@ class ResultsFileStream {
   std::array<char, 16384> buffer_{};
   qsizetype position_ = 0;
   qsizetype size_ = 0;
+  qint64 taken_ = 0;
   bool eof_ = false;
   bool after_comma_ = false;
 };
@@ -118,8 +123,8 @@ double field_value(const QString& field) {
 }
 
 bool read_header_lines(const QString& path, QStringList& lines) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  QFile file;
+  if (!open_regular_file(file, path)) return false;
   ResultsFileStream stream(file);
   QStringList read;
   QByteArray line;
@@ -132,8 +137,8 @@ bool read_header_lines(const QString& path, QStringList& lines) {
 }
 
 std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  QFile file;
+  if (!open_regular_file(file, path)) return nullptr;
   ResultsFileStream stream(file);
   auto content = std::make_unique<ResultsFileContent>();
 

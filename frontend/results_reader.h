@@ -34,6 +34,9 @@ struct ResultsFileContent {
   LoadedResults rows;  // rows 1 ... loaded_row_count, everything above is zero
 };
 
+// Both readers read only regular files (after symbolic links) of at most
+// max_results_file_bytes (regular_file.h) and never wait on a FIFO or a device.
+
 // Reads the first ten lines of a file (line ends removed). False when the file cannot be
 // opened or holds fewer than ten lines; `lines` is then left untouched.
 bool read_header_lines(const QString& path, QStringList& lines);

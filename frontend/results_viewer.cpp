@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "companion_files.h"
+#include "regular_file.h"
 #include "results_reader.h"
 #include "summary_window.h"
 #include "ui_results_viewer.h"
@@ -195,9 +196,12 @@ void ResultsViewer::refresh_files() {
   folder.setNameFilters({"*.csv"});  // name filters ignore case unless told otherwise
   folder.setFilter(QDir::Files);
   folder.setSorting(QDir::Name | QDir::IgnoreCase);
-  QStringList names = folder.entryList();
+  // Only regular files, links followed: a link to /dev/zero or a FIFO named *.csv is no results file.
   // The engine's companion files are not results files of their own.
-  names.removeIf([](const QString& name) { return is_companion_file_name(name); });
+  QStringList names = folder.entryList();
+  names.removeIf([&folder](const QString& name) {
+    return is_companion_file_name(name) || !is_regular_file(folder.filePath(name));
+  });
   ui_->File1->addItems(names);
   ui_->File1->setCurrentRow(-1);
   refreshing_ = false;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the project needs on Debian 12, builds it from scratch and then
 #   run:  runs a default simulation in a fresh working folder, or
-#   test: runs every test.
+#   test: runs every test, then again in a clang build with AddressSanitizer and
+#         UndefinedBehaviorSanitizer (build-asan/), whose fuzz targets then run 30 s each.
 set -euo pipefail
 
 mode=${1:-test}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
-# x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale.
+# x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale. clang and its
+# runtime libraries build the fuzz targets.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
           qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
-          dpkg-dev file desktop-file-utils groff-base)
+          dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
@@ -42,6 +44,17 @@ case "$mode" in
   test)
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
+    # The same tests with every sanitizer finding fatal, in one build that also holds the
+    # fuzz targets; then each fuzz target for 30 s. The end-to-end run is left out there: its
+    # 7.85 million histories and its time limits are made for the normal build.
+    sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
+    rm -rf "$sanitized"
+    cmake -S "$root" -B "$sanitized" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DDREVIK_FUZZ=ON -DDREVIK_MPI=OFF
+    cmake --build "$sanitized" -j"$(nproc)"
+    cd "$sanitized"
+    ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --output-on-failure -j"$(nproc)" -E '^e2e_run$'
+    FUZZ_BUILD_DIR=$sanitized bash "$root/tools/fuzz.sh" 30
     # The Debian package test installs into the system: only in CI or when asked to.
     if [ "${CI:-}" = true ] || [ "${DREVIK_PACKAGE_TEST:-}" = 1 ]; then
       bash "$root/tools/package_test.sh"

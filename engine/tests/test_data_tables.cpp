@@ -13,6 +13,7 @@
 
 #include "data_tables.h"
 #include "engine_test_support.h"
+#include "fixed_fields.h"
 #include "input_error.h"
 
 namespace drevik {
@@ -46,13 +47,13 @@ Lines attenuation_lines() {
   return lines;
 }
 
-// A valid material file of `count` records from 1 keV to 500 keV; row r has x = (r - 1) * 10 / 44,
-// C = 2x and S = 3x.
+// A valid material file of `count` records from 1 keV to 500 keV, coefficients k / 4, k / 8 and
+// 3k; row r has x = (r - 1) * 10 / 44, C = 2x and S = 3x.
 Lines material_lines(int count = 3) {
   Lines lines = {formatted("%3d", count), " 1.000000"};
   for (int k = 1; k <= count; ++k) {
     const double energy_mev = 0.001 * std::pow(500.0, (k - 1.0) / (count - 1.0));
-    lines.push_back(formatted("%9.7f%10.3E%10.3E%10.3E", energy_mev, 1.0 * k, 2.0 * k, 3.0 * k));
+    lines.push_back(formatted("%9.7f%10.3E%10.3E%10.3E", energy_mev, 0.25 * k, 0.125 * k, 3.0 * k));
   }
   for (int r = 1; r <= kFormFactorRows; ++r) {
     const double x = (r - 1) * 10.0 / (kFormFactorRows - 1);
@@ -255,6 +256,18 @@ TEST_F(DataTables, BadAttenuationFiles) {
       {"unused field 6 not a number", [](Lines& l) { l[599].replace(70, 1, "x"); }, 600, "field 6 (sixth column"},
       {"energy field not a number", [](Lines& l) { l[0].replace(0, 9, "    0,500"); }, 1, "field 1 (energy"},
       {"tab in a field", [](Lines& l) { l[9].replace(9, 1, "\t"); }, 10, "field 2 (tungsten"},
+      {"no line ends", [](Lines& l) { l[2] += std::string(kMaxLineBytes, ' '); }, 3,
+       "the line is longer than 65536 bytes, expected 600 lines"},
+      // Coefficients that would amplify, and lines out of order.
+      {"negative aluminium", [](Lines& l) { l[99].replace(22, 13, formatted("%13.5E", -0.5)); }, 100,
+       "field 3 (aluminium, columns 23-35): the coefficient must not be negative, found -0.5"},
+      {"negative copper", [](Lines& l) { l[299].replace(35, 13, formatted("%13.5E", -2.0)); }, 300,
+       "field 4 (copper, columns 36-48): the coefficient must not be negative, found -2"},
+      {"negative tungsten", [](Lines& l) { l[0].replace(9, 13, formatted("%13.5E", -1e-5)); }, 1,
+       "field 2 (tungsten, columns 10-22): the coefficient must not be negative, found -1e-05"},
+      {"two lines swapped", [](Lines& l) { std::swap(l[10], l[11]); }, 12,
+       "field 1 (energy, columns 1-9): the energies must rise from line to line, 5.5 does not exceed the previous 6"},
+      {"energy repeated", [](Lines& l) { l[599].replace(0, 9, l[598].substr(0, 9)); }, 600, "299.5 does not exceed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,6 +307,12 @@ TEST_F(DataTables, BadMaterialFiles) {
       {"incoherent negative", [&](Lines& l) { l[3] = record(0.02, 1, -1, 1); }, 150.0F, 4,
        "field 3 (incoherent, columns 20-29): the coefficient must be positive, found -1"},
       {"photoelectric blank", [](Lines& l) { l[4] = l[4].substr(0, 29); }, 150.0F, 5, "field 4 (photoelectric"},
+      {"coherent 1e6 per cm", [&](Lines& l) { l[3] = record(0.02, 1e6, 1, 1); }, 150.0F, 4,
+       "field 2 (coherent, columns 10-19): the coefficient must be at most 10 1/cm, found 1000000"},
+      {"incoherent 10.1 per cm", [&](Lines& l) { l[2] = record(0.001, 1, 10.1, 1); }, 150.0F, 3,
+       "field 3 (incoherent, columns 20-29): the coefficient must be at most 10 1/cm, found 10.1"},
+      {"photoelectric 2e6 per cm", [&](Lines& l) { l[2] = record(0.001, 1, 1, 2e6); }, 150.0F, 3,
+       "field 4 (photoelectric, columns 30-39): the coefficient must be at most 1000000 1/cm, found 2000000"},
       {"coefficient not a number", [](Lines& l) { l[2].replace(12, 1, "x"); }, 150.0F, 3, "expected a number"},
       {"ends after the records", [](Lines& l) { l.resize(5); }, 150.0F, 6, "expected 45 scattering rows"},
       {"ends among the rows", [](Lines& l) { l.resize(30); }, 150.0F, 31, "missing: the file ends after line 30"},
@@ -310,6 +329,52 @@ TEST_F(DataTables, BadMaterialFiles) {
        "the incoherent function at the last row must be positive"},
       {"row field not a number", [](Lines& l) { l[20].replace(12, 1, "#"); }, 150.0F, 21,
        "field 2 (coherent cumulative, columns 11-22)"},
+      // The shape and scale of the scattering tables (row r is line 5 + r).
+      {"first row not at x = 0", [&](Lines& l) { l[5] = row(0.1, 0, 0); }, 150.0F, 6,
+       "the first scattering row must be x = 0 with C = 0 and S = 0, found x = 0.1, C = 0, S = 0"},
+      {"S negative in every row but the last",
+       [&](Lines& l) {
+         for (int r = 1; r < kFormFactorRows; ++r) l[4 + r] = row((r - 1) * 10.0 / 44, 2.0 * (r - 1) * 10.0 / 44, -1);
+       },
+       150.0F, 6, "found x = 0, C = 0, S = -1"},
+      {"S negative from the second row",
+       [&](Lines& l) {
+         for (int r = 2; r < kFormFactorRows; ++r) l[4 + r] = row((r - 1) * 10.0 / 44, 2.0 * (r - 1) * 10.0 / 44, -1);
+       },
+       150.0F, 7,
+       "field 3 (incoherent function, columns 23-34): the incoherent function must not decrease, -1 is below the "
+       "previous 0"},
+      {"S falls at row 20", [&](Lines& l) { l[24] = row(19 * 10.0 / 44, 2.0 * 19 * 10.0 / 44, 0.1); }, 150.0F, 25,
+       "0.1 is below the previous 12.27"},
+      {"last cumulative value 9e-37",
+       [&](Lines& l) {
+         for (int r = 1; r < kFormFactorRows; ++r) l[4 + r] = row((r - 1) * 10.0 / 44, 0, 3.0 * (r - 1) * 10.0 / 44);
+         l[49] = row(10, 9e-37, 30);
+       },
+       150.0F, 50, "the last cumulative value must lie between 1e-06 and 1000000, found 9e-37"},
+      {"last cumulative value 1e7", [&](Lines& l) { l[49] = row(10, 1e7, 30); }, 150.0F, 50,
+       "the last cumulative value must lie between 1e-06 and 1000000, found 1e+07"},
+      {"incoherent function 3e-7 at row 45",
+       [&](Lines& l) {
+         for (int r = 2; r <= kFormFactorRows; ++r)
+           l[4 + r] = row((r - 1) * 10.0 / 44, 2.0 * (r - 1) * 10.0 / 44, 3e-8 * (r - 1) * 10.0 / 44);
+       },
+       150.0F, 50, "the incoherent function at the last row must lie between 1e-06 and 1000000, found 3e-07"},
+      // Shapes that pass and still leave a sampler (nearly) nothing to accept.
+      {"S zero in every row but the last",
+       [&](Lines& l) {
+         for (int r = 1; r < kFormFactorRows; ++r) l[4 + r] = row((r - 1) * 10.0 / 44, 2.0 * (r - 1) * 10.0 / 44, 0);
+       },
+       150.0F, 50,
+       "the scattering rows (lines 6-50) make the binding test of incoherent scattering accept only 0 % of its tries "
+       "at 2 keV (expected at least 1 %"},
+      {"C zero in every row but the last",
+       [&](Lines& l) {
+         for (int r = 1; r < kFormFactorRows; ++r) l[4 + r] = row((r - 1) * 10.0 / 44, 0, 3.0 * (r - 1) * 10.0 / 44);
+       },
+       150.0F, 50,
+       "the scattering rows (lines 6-50) make coherent scattering accept only 0 % of its tries at 2 keV (expected at "
+       "least 1 %; the cumulative distribution rises too little below x = 0.1612903 1/A)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,6 +454,27 @@ TEST(DataTablesInTheEngine, BadAttenuationFileStopsTheRunAfterTheFirstEnter) {
   ASSERT_NE(prompt, std::string::npos) << run.output;
   ASSERT_NE(error, std::string::npos) << run.output;
   EXPECT_LT(prompt, error);
+  EXPECT_FALSE(has_progress_line(run.output)) << run.output;
+  EXPECT_FALSE(fs::exists(folder.path() / "run1.csv"));
+}
+
+TEST(DataTablesInTheEngine, ScatteringRowsTheSamplersCannotUseStopTheRunBeforeAnyProgressLine) {
+  // A cumulative that is 0 in every row but the last: coherent scattering would draw only
+  // x >= 8.4 1/A and loop for ever below about 104 keV.
+  Lines lines = material_lines(3);
+  for (int r = 1; r < kFormFactorRows; ++r) {
+    const double x = (r - 1) * 10.0 / 44;
+    lines[4 + r] = formatted("%10.5f%12.5E%12.5E", x, 0.0, 3.0 * x);
+  }
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions());
+  folder.write(kWaterFileName, joined(lines, "\r\n"));
+  const auto run = run_engine_program(folder.path(), "\n\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(
+      run.output.find("water.dat, line 50: the scattering rows (lines 6-50) make coherent scattering accept only"),
+      std::string::npos)
+      << run.output;
   EXPECT_FALSE(has_progress_line(run.output)) << run.output;
   EXPECT_FALSE(fs::exists(folder.path() / "run1.csv"));
 }

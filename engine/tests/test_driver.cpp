@@ -154,9 +154,15 @@ TEST(EngineProgram, BadRunConditionsStopWithAMessage) {
     }
     return result;
   };
+  auto replace_two = [&](int line, const std::string& text, int other_line, const std::string& other_text) {
+    const std::string once = replace_line(line, text);
+    std::size_t start = 0;
+    for (int i = 1; i < other_line; ++i) start = once.find("\r\n", start) + 2;
+    return once.substr(0, start) + other_text + once.substr(once.find("\r\n", start));
+  };
   const struct {
     std::string file;  // empty: no B2F.dat at all
-    const char* message;
+    std::string message;
     bool echoed;
   } cases[] = {
       {"", "B2F.dat: cannot open", false},
@@ -168,7 +174,26 @@ TEST(EngineProgram, BadRunConditionsStopWithAMessage) {
       {replace_line(4, "-01.000"), "B2F.dat, line 4", true},
       {replace_line(6, "-010.0"), "B2F.dat, line 6: field diameter", true},
       {replace_line(11, "    "), "B2F.dat, line 11: the results file name is blank", true},
+      // A fluence whose photon count overflows: refused before anything is written.
+      {replace_line(7, "1e38"),
+       "B2F.dat, line 7: incident photons per cm2 1e+38 over a field of 10 cm make inf photon histories", true},
+      {replace_two(6, "1e10", 7, "100"),
+       "B2F.dat, line 6: field diameter 1e+10 cm is wider than the phantom, which is 60 cm across", true},
+      {replace_two(6, "1e20", 7, "0"), "B2F.dat, line 6: field diameter 1e+20 cm", true},
+      {replace_line(7, "-0000000100."), "B2F.dat, line 7: incident photons per cm2 -100 is negative", true},
+      // Terminal controls in the file reach the terminal as text; a NUL keeps the reason.
+      {replace_line(1, "\x1b]0;owned\x07\x1b[2J\x1b[H0150.0"),
+       "B2F.dat, line 1: expected the tube voltage in kV, found \"\\x1b]0;owned\\x07\\x1b[2J\\x1b[H0150.0\"", false},
+      {replace_line(11, std::string("a\0b.csv", 7)),
+       "B2F.dat, line 11: the results file name holds the control byte \\x00 at byte 2 (expected a name of "
+       "printable characters)",
+       true},
   };
+  // Every control byte but the line feed: what no message may carry to the terminal.
+  std::string control_bytes(1, '\0');
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\n') control_bytes.push_back(c);
+  control_bytes.push_back('\x7f');
   for (const auto& c : cases) {
     const ScratchFolder folder;
     if (!c.file.empty()) folder.write("B2F.dat", c.file);
@@ -179,6 +204,7 @@ TEST(EngineProgram, BadRunConditionsStopWithAMessage) {
     EXPECT_EQ(run.output.find("照射条件") != std::string::npos, c.echoed) << c.message;
     EXPECT_EQ(run.output.find("Enter キーを押すと"), std::string::npos) << c.message;
     EXPECT_TRUE(files_left(folder.path()).empty()) << c.message;
+    EXPECT_EQ(run.output.find_first_of(control_bytes), std::string::npos) << c.message;
   }
 }
 

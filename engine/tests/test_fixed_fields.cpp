@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "fixed_fields.h"
@@ -122,6 +123,23 @@ TEST(FixedFields, GeneratorFormatsRoundTrip) {
     EXPECT_EQ(*value, std::strtof(text, nullptr)) << text;
     EXPECT_NEAR(*value, c.value, 5e-4 * c.value) << text;
   }
+}
+
+TEST(BoundedLines, ReadLikeGetlineUpToTheBound) {
+  std::istringstream in("first\r\n\nlast without end");
+  std::string line;
+  EXPECT_EQ(read_bounded_line(in, line), LineRead::line);
+  EXPECT_EQ(line, "first\r");
+  EXPECT_EQ(read_bounded_line(in, line), LineRead::line);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(read_bounded_line(in, line), LineRead::line);
+  EXPECT_EQ(line, "last without end");
+  EXPECT_EQ(read_bounded_line(in, line), LineRead::end_of_file);
+  // A line of exactly the bound is read; one byte more is refused.
+  std::istringstream bound(std::string(kMaxLineBytes, 'x') + "\n" + std::string(kMaxLineBytes + 1, 'y'));
+  EXPECT_EQ(read_bounded_line(bound, line), LineRead::line);
+  EXPECT_EQ(line.size(), kMaxLineBytes);
+  EXPECT_EQ(read_bounded_line(bound, line), LineRead::too_long);
 }
 
 }  // namespace

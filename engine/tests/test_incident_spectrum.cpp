@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <tuple>
 #include <utility>
@@ -302,6 +303,14 @@ TEST(IncidentSpectrum, HistoryCountTruncatesTheExactProduct) {
   EXPECT_EQ(bin_history_count(share, field_photon_count), 7853981);
   EXPECT_EQ(bin_history_count(0.0F, field_photon_count), 0);
   EXPECT_EQ(bin_history_count(1.0F, 7.8539816e17F), static_cast<std::int64_t>(7.8539816e17F));
+  // Products that are no count start nothing instead of an undefined conversion (the run
+  // conditions keep the field's count within 2^53, so a run never meets them).
+  const float infinity = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(bin_history_count(0.5F, infinity), 0);
+  EXPECT_EQ(bin_history_count(0.0F, infinity), 0);  // NaN
+  EXPECT_EQ(bin_history_count(std::numeric_limits<float>::quiet_NaN(), field_photon_count), 0);
+  EXPECT_EQ(bin_history_count(-0.5F, field_photon_count), 0);
+  EXPECT_EQ(bin_history_count(1.0F, 1e19F), 0);  // beyond 2^63
 }
 
 // --- Physical sanity: first half-value layers against measured beams ---

@@ -260,6 +260,33 @@ TEST(SampleCoherent, FollowsTheFormFactorTimesTheThomsonFactor) {
   EXPECT_NEAR(sum / kEvents, weighted / weight, 4.0 * 0.7 / std::sqrt(kEvents));
 }
 
+TEST(SamplerBound, TablesThatNeverAcceptEndWithAnErrorNamingTheEnergy) {
+  // S negative below row 45: the binding test never accepts below about 124 keV. A
+  // cumulative that is 0 below row 45: only x >= 11.7 1/A is drawn, impossible below 145 keV.
+  const FormFactorTable negative_s = linear_table([](float x) { return x < kTopMomentumTransfer ? -1.0F : 1.0F; });
+  FormFactorTable flat_c = no_binding_table();
+  for (int k = 1; k < kFormFactorRows; ++k) flat_c.coherent_cumulative[k] = 0.0F;
+  RandomGenerator generator;
+  seed_generator(generator);
+  try {
+    (void)sample_incoherent(24.0F, negative_s, index_of(negative_s), generator);
+    ADD_FAILURE() << "no error";
+  } catch (const SamplingStalled& stall) {
+    EXPECT_EQ(stall.energy_kev(), 24.0F);
+    EXPECT_EQ(stall.reason(),
+              "the incoherent scattering sampler accepted none of 1000000 tries at 24 keV (expected scattering rows "
+              "it can sample at this energy)");
+  }
+  try {
+    (void)sample_coherent(50.0F, flat_c, index_of(flat_c), generator);
+    ADD_FAILURE() << "no error";
+  } catch (const SamplingStalled& stall) {
+    EXPECT_EQ(stall.energy_kev(), 50.0F);
+    EXPECT_NE(stall.reason().find("the coherent scattering sampler accepted none of 1000000 tries at 50 keV"),
+              std::string::npos);
+  }
+}
+
 TEST(ScatteringIndex, FindsTheSameRowsAsAScanFromRowTwo) {
   // Rows crowded at small x and a cumulative with flat stretches, as real tables have.
   FormFactorTable table;

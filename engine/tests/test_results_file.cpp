@@ -165,10 +165,11 @@ TEST(WriteFileReplacing, AFailedWriteKeepsTheExistingFileAndLeavesNoTemporaryFil
   const ScratchFolder folder;
   const auto file = folder.path() / "run1.csv";
   folder.write("run1.csv", "old results\r\n");
-  // A file size limit makes the write fail part way (EFBIG), as a full disc would.
+  // A file size limit makes the write fail part way (EFBIG), as a full disc would. SIGXFSZ
+  // keeps its default action, which would end the process: the write ignores it itself.
   rlimit former{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &former), 0);
-  const auto former_handler = std::signal(SIGXFSZ, SIG_IGN);
+  const auto former_handler = std::signal(SIGXFSZ, SIG_DFL);
   rlimit limited = former;
   limited.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -179,7 +180,7 @@ TEST(WriteFileReplacing, AFailedWriteKeepsTheExistingFileAndLeavesNoTemporaryFil
     message = error.what();
   }
   setrlimit(RLIMIT_FSIZE, &former);
-  std::signal(SIGXFSZ, former_handler);
+  EXPECT_EQ(std::signal(SIGXFSZ, former_handler), SIG_DFL) << "the write restores the former action";
   EXPECT_NE(message.find(file.string()), std::string::npos) << message;
   EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
   EXPECT_EQ(read_file(file), "old results\r\n");
@@ -233,6 +234,27 @@ TEST(PlainDecimal, KeepsSixSignificantDigitsWithoutAnExponent) {
                {1.0, "1.00000"}, {-2.5, "-2.50000"},     {1e-12, "0.00000000000100000"}};
   for (const auto& c : cases) EXPECT_EQ(plain_decimal(c.value), c.text) << c.value;
   EXPECT_EQ(plain_decimal(std::nan("")), "");
+}
+
+TEST(WriteResultsFile, TheEngineUnderAFileSizeLimitReportsTheWriteAndKeepsTheOlderFile) {
+  // ulimit -f 32: the 150 kV results file (about 63 kB) does not fit.
+  const ScratchFolder folder;
+  folder.write("B2F.dat", drevik::testing::default_conditions("run1.csv", "0000000000."));
+  folder.write("run1.csv", "older results\r\n");
+  rlimit former{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &former), 0);
+  rlimit limited = former;
+  limited.rlim_cur = 32 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
+  setrlimit(RLIMIT_FSIZE, &former);
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_NE(
+      run.output.find(" *** Error: run1.csv: cannot write the results file: " + std::string(std::strerror(EFBIG))),
+      std::string::npos)
+      << run.output;
+  EXPECT_EQ(read_file(folder.path() / "run1.csv"), "older results\r\n");
+  EXPECT_FALSE(has_temporary_file(folder.path()));
 }
 
 TEST(WriteResultsFile, TheEngineReportsAnUnwritableNameAndEndsWithStatusOne) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine_test_support.h"
@@ -102,6 +103,9 @@ TEST(RunConditionsFile, BadFilesNameTheFileTheLineAndWhatWasExpected) {
       {"0150.0\r\n12.000\r\n02.500\r\n02.000\r\n00.200\r\n0010.0\r\n0001000000.\r\n2.5\r\n", 8, "formula code"},
       {default_conditions().substr(0, default_conditions().rfind("run1")), 11, "results file name"},
       {"0150.0\r\n\r\n", 2, "target angle"},
+      // A file without line ends is not held whole.
+      {"0150.0\r\n" + std::string(kMaxLineBytes + 1, '1'), 2,
+       "expected the target angle in degrees, found a line longer than 65536 bytes"},
   };
   for (const auto& c : cases) {
     try {
@@ -137,40 +141,87 @@ TEST(RunConditionsValues, DerivedValues) {
   for (const auto& g : grid) EXPECT_EQ(bin_count_for_voltage(g.kv), g.bins) << g.kv;
 }
 
+void set_name(RunConditions& c, const std::string& name) {
+  c.results_file_name.fill(' ');
+  name.copy(c.results_file_name.data(), name.size());
+}
+
 TEST(RunConditionsValues, RefusesValuesTheRunCannotUse) {
   const RunConditions good = read_text(default_conditions());
   EXPECT_NO_THROW(check_run_conditions(good));
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   const struct {
     void (*change)(RunConditions&);
     int line;
+    const char* fragment;
   } cases[] = {
-      {[](RunConditions& c) { c.tube_voltage_kv = 0.0F; }, 1},
-      {[](RunConditions& c) { c.tube_voltage_kv = -5.0F; }, 1},
-      {[](RunConditions& c) { c.tube_voltage_kv = 300.1F; }, 1},
-      {[](RunConditions& c) { c.target_angle_deg = 0.0F; }, 2},
-      {[](RunConditions& c) { c.target_angle_deg = 90.0F; }, 2},
-      {[](RunConditions& c) { c.inherent_filtration_mm = -0.001F; }, 3},
-      {[](RunConditions& c) { c.al_filter_mm = -1.0F; }, 4},
-      {[](RunConditions& c) { c.cu_filter_mm = -1.0F; }, 5},
-      {[](RunConditions& c) { c.field_diameter_cm = -1.0F; }, 6},
-      {[](RunConditions& c) { c.results_file_name.fill(' '); }, 11},
+      {[](RunConditions& c) { c.tube_voltage_kv = 0.0F; }, 1, "tube voltage 0 kV is outside"},
+      {[](RunConditions& c) { c.tube_voltage_kv = -5.0F; }, 1, "tube voltage -5 kV"},
+      {[](RunConditions& c) { c.tube_voltage_kv = 300.1F; }, 1, "allowed range 0 < kV <= 300"},
+      {[](RunConditions& c) { c.target_angle_deg = 0.0F; }, 2, "target angle 0 deg"},
+      {[](RunConditions& c) { c.target_angle_deg = 90.0F; }, 2, "target angle 90 deg"},
+      {[](RunConditions& c) { c.inherent_filtration_mm = -0.001F; }, 3, "inherent filtration -0.001 mm is negative"},
+      {[](RunConditions& c) { c.al_filter_mm = -1.0F; }, 4, "aluminium filter -1 mm"},
+      {[](RunConditions& c) { c.cu_filter_mm = -1.0F; }, 5, "copper filter -1 mm"},
+      {[](RunConditions& c) { c.field_diameter_cm = -1.0F; }, 6, "field diameter -1 cm is negative"},
+      {[](RunConditions& c) { c.results_file_name.fill(' '); }, 11, "the results file name is blank"},
+      // No value may be infinite or NaN, whatever its range check would say.
+      {[](RunConditions& c) { c.tube_voltage_kv = kNan; }, 1,
+       "expected a finite number for the tube voltage in kV, found nan"},
+      {[](RunConditions& c) { c.al_filter_mm = kInfinity; }, 4, "the added aluminium filter in mm, found inf"},
+      {[](RunConditions& c) { c.cu_filter_mm = kInfinity; }, 5, "found inf"},
+      {[](RunConditions& c) { c.field_diameter_cm = kNan; }, 6, "found nan"},
+      {[](RunConditions& c) { c.photons_per_cm2 = kInfinity; }, 7, "the incident photons per cm2, found inf"},
+      {[](RunConditions& c) { c.photons_per_cm2 = -kInfinity; }, 7, "found -inf"},
+      // A field wider than the phantom: 1e10 cm at 100 photons per cm2 would need 1e17 histories a bin.
+      {[](RunConditions& c) { c.field_diameter_cm = 60.1F; }, 6,
+       "field diameter 60.1 cm is wider than the phantom, which is 60 cm across (allowed: 0 <= D <= 60)"},
+      {[](RunConditions& c) { c.field_diameter_cm = 1e10F, c.photons_per_cm2 = 100.0F; }, 6, "field diameter 1e+10 cm"},
+      {[](RunConditions& c) { c.field_diameter_cm = 1e20F, c.photons_per_cm2 = 0.0F; }, 6, "field diameter 1e+20 cm"},
+      {[](RunConditions& c) { c.photons_per_cm2 = -1.0F; }, 7,
+       "incident photons per cm2 -1 is negative (allowed: >= 0; 0 is an empty run)"},
+      // The field's count overflows single precision (infinite) or exceeds 2^53 histories.
+      {[](RunConditions& c) { c.photons_per_cm2 = 1e38F; }, 7,
+       "incident photons per cm2 1e+38 over a field of 10 cm make inf photon histories, more than a run can start "
+       "(at most 2^53 = 9007199254740992; expected a smaller fluence or field)"},
+      {[](RunConditions& c) { c.field_diameter_cm = 60.0F, c.photons_per_cm2 = 3.2e12F; }, 7,
+       "make 9.04778e+15 photon histories"},
+      // Control bytes in the results file name.
+      {[](RunConditions& c) { set_name(c, "\x1b]0;x\x07.csv"); }, 11,
+       "the results file name holds the control byte \\x1b at byte 1 (expected a name of printable characters)"},
+      {[](RunConditions& c) { set_name(c, std::string("a\0b.csv", 7)); }, 11, "control byte \\x00 at byte 2"},
+      {[](RunConditions& c) { set_name(c, "run\t1.csv"); }, 11, "control byte \\x09 at byte 4"},
+      {[](RunConditions& c) { set_name(c, "run\x7f.csv"); }, 11, "control byte \\x7f at byte 4"},
   };
   for (const auto& c : cases) {
     RunConditions bad = good;
     c.change(bad);
     try {
       check_run_conditions(bad);
-      ADD_FAILURE() << "accepted a bad value on line " << c.line;
+      ADD_FAILURE() << "accepted a bad value on line " << c.line << ": " << c.fragment;
     } catch (const InputError& error) {
       EXPECT_EQ(error.line(), c.line) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos) << error.what();
     }
   }
-  // The edges that stay valid: 300 kV, no field, no fluence, no filters.
+  // The edges that stay valid: 300 kV, no field, no fluence, no filters, the widest field,
+  // a count just below 2^53, Japanese and blanks in the name.
   RunConditions edge = good;
   edge.tube_voltage_kv = 300.0F;
   edge.field_diameter_cm = 0.0F;
   edge.photons_per_cm2 = 0.0F;
   edge.inherent_filtration_mm = edge.al_filter_mm = edge.cu_filter_mm = 0.0F;
+  EXPECT_NO_THROW(check_run_conditions(edge));
+  edge.field_diameter_cm = 60.0F;
+  edge.photons_per_cm2 = 3.1e12F;
+  EXPECT_NO_THROW(check_run_conditions(edge));
+  edge.field_diameter_cm = 1e30F;  // no photons, but still wider than the phantom
+  edge.photons_per_cm2 = 0.0F;
+  EXPECT_THROW(check_run_conditions(edge), InputError);
+  edge.field_diameter_cm = 10.0F;
+  edge.photons_per_cm2 = -0.0F;
+  set_name(edge, "計算 結果.csv");
   EXPECT_NO_THROW(check_run_conditions(edge));
 }
 

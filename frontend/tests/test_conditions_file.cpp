@@ -19,6 +19,8 @@ class TestConditionsFile : public QObject {
   void formats_with_mask();
   void bounds_huge_exponents();
   void writes_default_lines();
+  void refuses_oversized_values_data();
+  void refuses_oversized_values();
   void encodes_name_in_locale_charset();
   void recognises_shift_jis_names();
   void takes_charset_from_environment();
@@ -150,6 +152,42 @@ void TestConditionsFile::writes_default_lines() {
   // The name line is written as it is, blanks and all.
   record.results_file_name = QString::fromUtf8(" 結果 1 .csv");
   QVERIFY(conditions_file_bytes(record, TextCharset::ShiftJis).endsWith("\r\n01\r\n \x8c\x8b\x89\xca 1 .csv\r\n"));
+}
+
+void TestConditionsFile::refuses_oversized_values_data() {
+  QTest::addColumn<int>("field");  // 0 .. 6: line 1 .. 7
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  const QString fine;
+  QTest::newRow("the defaults") << 6 << "1000000" << fine;
+  QTest::newRow("fluence 1e38 over the 10 cm field") << 6 << "1e38" << QString(" 入射光子数が多すぎます ");
+  QTest::newRow("fluence beyond single precision") << 6 << "1e39" << QString(" 入射光子数の値が大きすぎます ");
+  QTest::newRow("fluence beyond double precision") << 6 << "1e400" << QString(" 入射光子数の値が大きすぎます ");
+  QTest::newRow("fluence just within 2^53 histories") << 6 << "1.14e14" << fine;
+  QTest::newRow("fluence just beyond 2^53 histories") << 6 << "1.15e14" << QString(" 入射光子数が多すぎます ");
+  QTest::newRow("negative fluence beyond single precision")
+      << 6 << "-1e39" << QString(" 入射光子数の値が大きすぎます ");
+  QTest::newRow("no field") << 5 << "0" << fine;
+  QTest::newRow("angle beyond single precision") << 1 << "4e38" << QString(" ターゲット角度の値が大きすぎます ");
+  QTest::newRow("aluminium filter -1e50") << 3 << "-1e50" << QString(" Al フィルタの値が大きすぎます ");
+  QTest::newRow("copper filter 1e9999") << 4 << "1e9999" << QString(" Cu フィルタの値が大きすぎます ");
+  QTest::newRow("voltage -1e999") << 0 << "-1e999" << QString(" 管電圧の値が大きすぎます ");
+  QTest::newRow("inherent filtration 3e38 still a number") << 2 << "3e38" << fine;
+}
+
+void TestConditionsFile::refuses_oversized_values() {
+  QFETCH(int, field);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  ConditionsRecord record;
+  TypedNumber* numbers[] = {&record.tube_voltage_kv, &record.target_angle_deg, &record.inherent_filtration_mm,
+                            &record.al_filter_mm,    &record.cu_filter_mm,     &record.field_diameter_cm,
+                            &record.photons_per_cm2};
+  const char* defaults[] = {"150", "12", "2.5", "2", "0.2", "10", "1000000"};
+  for (int i = 0; i < 7; ++i) *numbers[i] = read_leading_number(QString::fromLatin1(defaults[i]));
+  *numbers[field] = read_leading_number(text);
+  record.results_file_name = "run1.csv";
+  QCOMPARE(oversized_value_message(record), message);
 }
 
 void TestConditionsFile::encodes_name_in_locale_charset() {

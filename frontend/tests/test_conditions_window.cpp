@@ -182,6 +182,9 @@ void TestConditionsWindow::confirm_cases_data() {
   QTest::newRow("400 kV and 80 cm: voltage only") << "Text1"
                                                   << "400"
                                                   << "80" << kTubeMessage << 0 << QByteArray();
+  QTest::newRow("fluence 1e38 refused") << "Text7"
+                                        << "1e38"
+                                        << "10" << QString::fromUtf8(" 入射光子数が多すぎます ") << 0 << QByteArray();
   QTest::newRow("empty name") << "Text8"
                               << ""
                               << "10" << kEmptyMessage << 0 << QByteArray();

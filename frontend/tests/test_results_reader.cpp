@@ -1,7 +1,12 @@
 // Reading results files: the preview's ten lines, the full read and its failures.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "regular_file.h"
 #include "results_reader.h"
 #include "viewer_test_support.h"
 
@@ -17,6 +22,8 @@ class TestResultsReader : public QObject {
   void field_values_data();
   void field_values();
   void header_lines_for_preview();
+  void only_regular_files_of_bounded_size_data();
+  void only_regular_files_of_bounded_size();
 
  private:
   QString fixture(const QString& name) { return QString(VELMORA_TEST_DATA_DIR) + '/' + name; }
@@ -121,6 +128,47 @@ void TestResultsReader::header_lines_for_preview() {
 
   QVERIFY(read_header_lines(fixture("two_rows.csv"), lines));
   QCOMPARE(lines, viewer_test::condition_lines(150));
+}
+
+void TestResultsReader::only_regular_files_of_bounded_size_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("readable");
+  QTest::addColumn<bool>("previewable");
+  // Made in the test: each would hang or exhaust a reader that simply opened and read it.
+  QTest::newRow("link to /dev/zero") << "zero.csv" << false << false;
+  QTest::newRow("FIFO without a writer") << "fifo.csv" << false << false;
+  QTest::newRow("link to a FIFO") << "fifo_link.csv" << false << false;
+  QTest::newRow("folder") << "folder.csv" << false << false;
+  QTest::newRow("one byte over the bound") << "over.csv" << false << false;
+  // A file of exactly the bound has its ten lines; its rows (zero bytes) are no rows.
+  QTest::newRow("exactly the bound") << "bound.csv" << false << true;
+  QTest::newRow("link to a results file") << "link.csv" << true << true;
+}
+
+void TestResultsReader::only_regular_files_of_bounded_size() {
+  QFETCH(QString, name);
+  QFETCH(bool, readable);
+  QFETCH(bool, previewable);
+  const QDir dir(scratch_.path());
+  if (!QFileInfo::exists(dir.filePath("real.csv"))) {
+    const QByteArray results = viewer_test::results_file_text(150);
+    QVERIFY(viewer_test::write_file(dir.filePath("real.csv"), results));
+    QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.csv")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.csv")).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath("fifo.csv"), dir.filePath("fifo_link.csv")));
+    QVERIFY(dir.mkdir("folder.csv"));
+    QVERIFY(QFile::link(dir.filePath("real.csv"), dir.filePath("link.csv")));
+    for (const auto& [file_name, size] :
+         {std::pair{"over.csv", max_results_file_bytes + 1}, std::pair{"bound.csv", max_results_file_bytes}}) {
+      QVERIFY(viewer_test::write_file(dir.filePath(file_name), results));
+      QVERIFY(QFile::resize(dir.filePath(file_name), size));  // sparse: zero bytes after the text
+    }
+  }
+  const QString path = dir.filePath(name);
+  QCOMPARE(bool(read_results_file(path)), readable);
+  QStringList lines{"kept"};
+  QCOMPARE(read_header_lines(path, lines), previewable);
+  QCOMPARE(lines, previewable ? viewer_test::condition_lines(150) : QStringList{"kept"});
 }
 
 QTEST_GUILESS_MAIN(TestResultsReader)

@@ -1,5 +1,7 @@
 // Form2 through its controls: the lists, preview, full read, options, reset, the draw states
 // and the mouse read-out.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -66,6 +68,7 @@ class TestResultsViewer : public QObject {
   void init();
   void cleanup();
   void folder_and_file_lists();
+  void lists_and_reads_only_regular_files();
   void drive_change_goes_to_the_drives_current_folder();
   void full_read_and_its_failures();
   void preview();
@@ -191,6 +194,36 @@ void TestResultsViewer::folder_and_file_lists() {
   // And one on the way back up leaves it.
   double_click(folders, 0);
   QCOMPARE(viewer_->folder_path(), root_.path());
+}
+
+void TestResultsViewer::lists_and_reads_only_regular_files() {
+  // A link to /dev/zero, a FIFO and a folder named *.csv are not listed (a preview of the
+  // link used to read for ever); a link to a results file is; one too large for a results
+  // file is listed but refused with the usual message.
+  QTemporaryDir special;
+  QVERIFY(special.isValid());
+  const QDir dir(special.path());
+  QVERIFY(viewer_test::write_file(dir.filePath("real.csv"), viewer_test::results_file_text(150)));
+  QVERIFY(QFile::link(dir.filePath("real.csv"), dir.filePath("link.csv")));
+  QVERIFY(QFile::link("/dev/zero", dir.filePath("z.csv")));
+  QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.csv")).constData(), 0600), 0);
+  QVERIFY(dir.mkdir("folder.csv"));
+  QVERIFY(viewer_test::write_file(dir.filePath("huge.csv"), viewer_test::results_file_text(300)));
+  QVERIFY(QFile::resize(dir.filePath("huge.csv"), 64 * 1024 * 1024));  // sparse
+  viewer_->set_folder_path(special.path());
+  QListWidget* files = control<QListWidget>("File1");
+  QStringList listed;
+  for (int i = 0; i < files->count(); ++i) listed.append(files->item(i)->text());
+  QCOMPARE(listed, (QStringList{"huge.csv", "link.csv", "real.csv"}));
+
+  QVERIFY(read_file("link.csv").isEmpty());
+  QCOMPARE(loaded_->results.loaded_row_count, 300);
+  // The preview and the read each give the message once; the data read before stay.
+  const QList<SeenMessage> seen = read_file("huge.csv");
+  QCOMPARE(seen.size(), 2);
+  for (const SeenMessage& message : seen) QCOMPARE(message.text, file_unreadable);
+  QCOMPARE(loaded_->results.loaded_row_count, 300);
+  QCOMPARE(viewer_->plot_values().header_lines, viewer_test::condition_lines(150));
 }
 
 void TestResultsViewer::drive_change_goes_to_the_drives_current_folder() {

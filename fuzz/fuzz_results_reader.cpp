@@ -1,0 +1,30 @@
+// The viewer's results reader: the preview's ten lines and the full read, through a file as
+// the viewer reads it, and the field values.
+#include <QString>
+#include <cmath>
+
+#include "fuzz_support.h"
+#include "results_reader.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = fuzz::bytes(data, size);
+  static const fuzz::InputFileRemover remover{&fuzz::input_file({}, ".csv")};
+  const QString path = QString::fromStdString(fuzz::input_file(text, ".csv"));
+
+  QStringList lines;
+  if (read_header_lines(path, lines)) fuzz::require(lines.size() == header_line_count, "a preview of ten lines");
+  if (const auto content = read_results_file(path)) {
+    fuzz::require(content->header_lines.size() == header_line_count, "ten condition lines");
+    const LoadedResults& rows = content->rows;
+    fuzz::require(rows.loaded_row_count >= 0 && rows.loaded_row_count <= max_loaded_rows, "the row count");
+    fuzz::require(std::isfinite(content->max_total_all_depths), "a finite largest total");
+    for (int n = 1; n <= rows.loaded_row_count; ++n)
+      fuzz::require(std::isfinite(rows.loaded_first_column[n]) && std::isfinite(rows.loaded_incident[n]),
+                    "finite row values");
+  }
+  const double value = field_value(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  fuzz::require(std::isfinite(value), "a finite field value");
+  return 0;
+}
