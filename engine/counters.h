@@ -11,14 +11,13 @@
 namespace drevik {
 
 // Counter depths in cm, depth index 1..6 (element 0 unused).
-constexpr float kCounterDepthCm[kDepthCount + 1] = {
-    0.0F,
-    static_cast<float>(common::kDepthsCm[0]),
-    static_cast<float>(common::kDepthsCm[1]),
-    static_cast<float>(common::kDepthsCm[2]),
-    static_cast<float>(common::kDepthsCm[3]),
-    static_cast<float>(common::kDepthsCm[4]),
-    static_cast<float>(common::kDepthsCm[5])};
+constexpr float kCounterDepthCm[kDepthCount + 1] = {0.0F,
+                                                    static_cast<float>(common::kDepthsCm[0]),
+                                                    static_cast<float>(common::kDepthsCm[1]),
+                                                    static_cast<float>(common::kDepthsCm[2]),
+                                                    static_cast<float>(common::kDepthsCm[3]),
+                                                    static_cast<float>(common::kDepthsCm[4]),
+                                                    static_cast<float>(common::kDepthsCm[5])};
 constexpr float kCounterRadiusCm = 0.5F;
 constexpr double kCounterRadiusSquaredCm2 = 0.25;
 

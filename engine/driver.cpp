@@ -77,10 +77,9 @@ int run_engine(Console& console) {
     const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
     const ClockTime start = read_wall_clock();
     const RunOptions options;  // the fixed sequence
-    const std::unique_ptr<RunResult> result =
-        simulate_naming_material(*setup, options, [&console](const RunProgress& progress) {
-          console.line(progress_line(progress.bin, progress.bin_count));
-        });
+    const std::unique_ptr<RunResult> result = simulate_naming_material(
+        *setup, options,
+        [&console](const RunProgress& progress) { console.line(progress_line(progress.bin, progress.bin_count)); });
     print(console, start_time_lines(start));
     print(console, end_time_lines(read_wall_clock()));
     write_run_files(conditions, results_file_name_text(conditions), *result, options);

@@ -24,6 +24,7 @@ namespace {
 struct Block {
   int bin = 0;
   std::int64_t size = 0;
+  std::int64_t slot = 0;  // the work slot (see BlockExchange)
   bool first_of_bin = false;
   bool last_of_bin = false;
 };
@@ -32,6 +33,7 @@ struct Block {
 // order. A bin without histories has no block.
 std::vector<Block> plan_blocks(const RunSetup& setup) {
   std::vector<Block> blocks;
+  std::int64_t run_offset = 0;
   for (int bin = 1; bin <= setup.bin_count; ++bin) {
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     for (std::int64_t first = 0; first < histories; first += kHistoriesPerBlock) {
@@ -40,6 +42,8 @@ std::vector<Block> plan_blocks(const RunSetup& setup) {
       block.size = std::min(kHistoriesPerBlock, histories - first);
       block.first_of_bin = first == 0;
       block.last_of_bin = first + kHistoriesPerBlock >= histories;
+      block.slot = (run_offset + block.size / 2) / kHistoriesPerBlock;
+      run_offset += block.size;
       blocks.push_back(block);
     }
   }
@@ -182,11 +186,11 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
   // Block b's sums (computed here, or null: computed by another process) in block order.
   auto consume = [&](std::int64_t b, const ScoreSums* sums) {
     if (!merging) {
-      if (sums != nullptr) exchange->send(b, *sums);
+      if (sums != nullptr) exchange->send(blocks[static_cast<std::size_t>(b)].slot, *sums);
       return;
     }
     if (sums == nullptr) {
-      exchange->receive(b, *received);
+      exchange->receive(blocks[static_cast<std::size_t>(b)].slot, *received);
       sums = received.get();
     }
     const Block& block = blocks[static_cast<std::size_t>(b)];
@@ -212,7 +216,7 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
         merge.give_back(std::move(sums));
         break;
       }
-      if (exchange != nullptr && !exchange->owns(b)) {
+      if (exchange != nullptr && !exchange->owns(blocks[static_cast<std::size_t>(b)].slot)) {
         merge.give_back(std::move(sums));
         merge.hand_in(b, nullptr, consume);
         continue;
@@ -233,6 +237,7 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     flights += worker->workspace.flights;
   }
   if (merge.failure()) std::rethrow_exception(merge.failure());
+  if (!merging) exchange->finish_sending();
   result.flights = flights;
 }
 

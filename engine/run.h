@@ -31,16 +31,22 @@ struct RunOptions {
 
 // Where the blocks of a seeded run are computed when several processes share it: every
 // process runs the blocks it owns; the others send theirs to the merging process, which
-// receives them in block order. A single process owns every block.
+// receives them in block order. Ownership goes by a block's work slot: the place of its
+// middle history on a grid of kHistoriesPerBlock histories through the whole run, so
+// that the processes share every stretch of the plan evenly (a bin's full blocks and its
+// shorter last block go to different processes in turn).
 class BlockExchange {
  public:
   virtual ~BlockExchange() = default;
-  [[nodiscard]] virtual bool owns(std::int64_t block) const = 0;
+  [[nodiscard]] virtual bool owns(std::int64_t slot) const = 0;
   [[nodiscard]] virtual bool merges() const = 0;
   // On a process that does not merge: hands over the sums of a block it owns.
-  virtual void send(std::int64_t block, const ScoreSums& sums) = 0;
+  virtual void send(std::int64_t slot, const ScoreSums& sums) = 0;
+  // On a process that does not merge, after its last block: waits until every sum sent
+  // has been taken.
+  virtual void finish_sending() {}
   // On the merging process: the sums of a block owned by another process.
-  virtual void receive(std::int64_t block, ScoreSums& sums) = 0;
+  virtual void receive(std::int64_t slot, ScoreSums& sums) = 0;
 };
 
 // Histories per block of a seeded run. Part of what a seed means: changing it changes
