@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "regular_file.h"
+
 namespace velmora {
 
 namespace common = drevik::common;
@@ -95,11 +97,11 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
           line > 0 ? QString("%1, line %2: %3").arg(name).arg(line).arg(what) : QString("%1: %2").arg(name, what);
     return std::nullopt;
   };
-  const QFileInfo info(path);
-  if (!info.isFile()) return fail(0, "not a regular file");
-  if (info.size() > max_summary_bytes) return fail(0, QString("larger than %1 bytes").arg(max_summary_bytes));
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(0, file.errorString());
+  // Only a regular file of bounded size, opened without ever waiting on a FIFO or device.
+  QFile file;
+  if (!open_regular_file(file, path, max_summary_bytes)) {
+    return fail(0, QString("not a readable regular file of at most %1 bytes").arg(max_summary_bytes));
+  }
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
 
   const QString heading = summary_columns.join(',');
