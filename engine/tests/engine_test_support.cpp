@@ -75,6 +75,19 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
   return run;
 }
 
+std::string summary_data(const std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
+    start = end + 1;
+  }
+  return kept;
+}
+
 std::string default_conditions(const std::string& name_line, const std::string& fluence_line) {
   return "0150.0\r\n12.000\r\n02.500\r\n02.000\r\n00.200\r\n0010.0\r\n" + fluence_line + "\r\n02\r\n01\r\n01\r\n" +
          name_line + "\r\n";

@@ -48,6 +48,10 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
 
 std::string read_file(const std::filesystem::path& file);
 
+// A summary file without the lines that differ between runs of the same numbers: its
+// CPU time and its first line, which names the results file.
+std::string summary_data(const std::string& text);
+
 // The B2F.dat of the front end's defaults with the given name line and fluence line.
 std::string default_conditions(const std::string& name_line = "run1.csv",
                                const std::string& fluence_line = "0001000000.");

@@ -237,21 +237,6 @@ TEST(EngineProgram, InterruptDuringTheRunLeavesNoResultsFile) {
 
 // ---- The command line ----
 
-// The summary's lines without the CPU time, which differs from run to run, and the
-// results file's name.
-std::string summary_without_cpu_time(const std::string& text) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
-    start = end + 1;
-  }
-  return kept;
-}
-
 TEST(CommandLine, ASeedGivesTheSameFilesAndAnotherSeedOthers) {
   const ScratchFolder folder;
   folder.write("B2F.dat", default_conditions("run1.csv", "0000000300."));
@@ -266,8 +251,8 @@ TEST(CommandLine, ASeedGivesTheSameFilesAndAnotherSeedOthers) {
   EXPECT_FALSE(std::filesystem::exists(path / "run1.csv"));  // --output wins over the name in B2F.dat
   EXPECT_EQ(read_file(path / "a.csv"), read_file(path / "b.csv"));
   EXPECT_EQ(read_file(path / "a_sigma.csv"), read_file(path / "b_sigma.csv"));
-  EXPECT_EQ(summary_without_cpu_time(read_file(path / "a_summary.csv")),
-            summary_without_cpu_time(read_file(path / "b_summary.csv")));
+  EXPECT_EQ(drevik::testing::summary_data(read_file(path / "a_summary.csv")),
+            drevik::testing::summary_data(read_file(path / "b_summary.csv")));
   EXPECT_NE(read_file(path / "a.csv"), read_file(path / "c.csv"));
   EXPECT_NE(read_file(path / "a_summary.csv").find("# random numbers: seed 5 "), std::string::npos);
 }

@@ -18,20 +18,6 @@ using drevik::testing::read_file;
 using drevik::testing::run_engine_command;
 using drevik::testing::ScratchFolder;
 
-// The summary without its CPU-time line and its first line (which names the file).
-std::string summary_data(const std::string& text) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
-    start = end + 1;
-  }
-  return kept;
-}
-
 bool mpi_available() {
 #ifdef DREVIK_WITH_MPI
   return std::system("command -v mpirun > /dev/null 2>&1") == 0;
@@ -66,7 +52,8 @@ TEST(ParallelRun, TheFilesDoNotDependOnThreadsOrProcesses) {
     const std::string name = split.name;
     EXPECT_EQ(read_file(path / (name + ".csv")), read_file(path / "t1.csv")) << name;
     EXPECT_EQ(read_file(path / (name + "_sigma.csv")), read_file(path / "t1_sigma.csv")) << name;
-    EXPECT_EQ(summary_data(read_file(path / (name + "_summary.csv"))), summary_data(read_file(path / "t1_summary.csv")))
+    EXPECT_EQ(drevik::testing::summary_data(read_file(path / (name + "_summary.csv"))),
+              drevik::testing::summary_data(read_file(path / "t1_summary.csv")))
         << name;
   }
 }
