@@ -136,8 +136,7 @@ InteractionShares interaction_shares(const InteractionTable& table, const Transp
   return shares;
 }
 
-void prepare_transport_tables(const MaterialTables& material, TransportTables& tables) {
-  const InteractionTable& table = material.interaction;
+void prepare_interaction_index(const InteractionTable& table, TransportTables& tables) {
   for (int k = 1; k <= table.record_count; ++k) {
     const InteractionRecord& record = table.records[k];
     tables.log_energy[k] = std::log(record.energy_kev);
@@ -149,6 +148,10 @@ void prepare_transport_tables(const MaterialTables& material, TransportTables& t
     tables.record_above[static_cast<std::size_t>(bin)] =
         static_cast<std::uint8_t>(record_above(table, static_cast<float>(bin) * kBinWidthKev));
   }
+}
+
+void prepare_transport_tables(const MaterialTables& material, TransportTables& tables) {
+  prepare_interaction_index(material.interaction, tables);
   prepare_scattering_index(material.form_factor, tables);
   for (int value = 0; value < kDeviateValueCount; ++value) {
     // The same expressions as a draw and its use: u = m / 16384.1, -ln(u), psi = u x pi x 2.

@@ -21,6 +21,9 @@ InteractionShares interaction_shares(const InteractionTable& table, const Transp
 // The first record k >= 2 whose energy exceeds E (the last record when none does).
 int record_above(const InteractionTable& table, float energy_kev, int guess = 2);
 
+// Fills the logarithms and the record index of tables, all that interaction_shares reads.
+void prepare_interaction_index(const InteractionTable& table, TransportTables& tables);
+
 // Fills tables from the material tables and the generator's possible deviates.
 void prepare_transport_tables(const MaterialTables& material, TransportTables& tables);
 

@@ -21,12 +21,13 @@ constexpr float kEnergiesKev[] = {2.0F, 3.7F, 11.0F, 33.3F, 69.5F, 150.0F, 299.5
 constexpr int kEventsPerEnergy = 8;
 
 void use_material(const MaterialTables& material) {
-  TransportTables tables;
+  static TransportTables tables;
+  prepare_interaction_index(material.interaction, tables);
   prepare_scattering_index(material.form_factor, tables);
   RandomGenerator generator;
   seed_generator(generator);
   for (const float energy : kEnergiesKev) {
-    const InteractionShares shares = interaction_shares(material.interaction, energy);
+    const InteractionShares shares = interaction_shares(material.interaction, tables, energy);
     fuzz::require(std::isfinite(shares.total_per_cm) && shares.total_per_cm > 0.0F, "a total coefficient");
     fuzz::require(shares.photoelectric_share >= 0.0F && shares.photoelectric_share <= 1.0F, "a photoelectric share");
     for (int event = 0; event < kEventsPerEnergy; ++event) {
