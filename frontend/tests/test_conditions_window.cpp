@@ -492,7 +492,7 @@ void TestConditionsWindow::run_options_reach_the_engine() {
     EngineLauncher other;
     other.engine_folder = tools_.path();
     other.starter = launcher_.starter;
-    other.help_reader = [help](const QString&) { return help; };
+    other.help_reader = [help_text = help](const QString&) { return help_text; };
     run_settings_ = RunSettings{{}, true, true};
     ConditionsWindow window(codes_, other, run_settings_);
     window.ui()->Text8->setText("opts");
