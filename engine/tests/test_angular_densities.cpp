@@ -17,34 +17,14 @@
 #include "gauss_legendre.h"
 #include "interactions.h"
 #include "random.h"
+#include "scattering_fixtures.h"
 #include "transport.h"
 
 namespace drevik {
 namespace {
 
 // The water tables as the engine loads them, with the samplers' index and the densities.
-class WaterDensities : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    material_ = std::make_unique<MaterialTables>();
-    transport_ = std::make_unique<TransportTables>();
-    angular_ = std::make_unique<AngularDensityTables>();
-    load_material_tables(std::filesystem::path(DREVIK_SOURCE_DATA_DIR) / kWaterFileName, 300.0F, *material_);
-    prepare_transport_tables(*material_, *transport_);
-    prepare_angular_densities(material_->form_factor, *angular_);
-  }
-  static void TearDownTestSuite() {
-    material_.reset();
-    transport_.reset();
-    angular_.reset();
-  }
-  static std::unique_ptr<MaterialTables> material_;
-  static std::unique_ptr<TransportTables> transport_;
-  static std::unique_ptr<AngularDensityTables> angular_;
-};
-std::unique_ptr<MaterialTables> WaterDensities::material_;
-std::unique_ptr<TransportTables> WaterDensities::transport_;
-std::unique_ptr<AngularDensityTables> WaterDensities::angular_;
+using WaterDensities = drevik::testing::WaterTablesTest;
 
 // Probability of sin(theta/2) in [s_low, s_high] under a density per steradian:
 // dOmega = 2 pi d(cos theta) = 8 pi s ds, integrated on many small Gauss-Legendre panels.

@@ -18,6 +18,7 @@
 #include "interactions.h"
 #include "phantom_geometry.h"
 #include "random.h"
+#include "scattering_fixtures.h"
 #include "transport.h"
 
 namespace drevik {
@@ -25,31 +26,12 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class WaterPhantom : public ::testing::Test {
+class WaterPhantom : public drevik::testing::WaterTablesTest {
  protected:
-  static void SetUpTestSuite() {
-    material_ = std::make_unique<MaterialTables>();
-    transport_ = std::make_unique<TransportTables>();
-    angular_ = std::make_unique<AngularDensityTables>();
-    load_material_tables(std::filesystem::path(DREVIK_SOURCE_DATA_DIR) / kWaterFileName, 300.0F, *material_);
-    prepare_transport_tables(*material_, *transport_);
-    prepare_angular_densities(material_->form_factor, *angular_);
-  }
-  static void TearDownTestSuite() {
-    material_.reset();
-    transport_.reset();
-    angular_.reset();
-  }
   static InteractionShares shares_at(float energy_kev) {
     return interaction_shares(material_->interaction, *transport_, energy_kev);
   }
-  static std::unique_ptr<MaterialTables> material_;
-  static std::unique_ptr<TransportTables> transport_;
-  static std::unique_ptr<AngularDensityTables> angular_;
 };
-std::unique_ptr<MaterialTables> WaterPhantom::material_;
-std::unique_ptr<TransportTables> WaterPhantom::transport_;
-std::unique_ptr<AngularDensityTables> WaterPhantom::angular_;
 
 Direction direction_of(double theta, double phi) {
   return {static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)), static_cast<float>(std::cos(phi)),

@@ -7,6 +7,7 @@
 
 #include "interactions.h"
 #include "random.h"
+#include "scattering_fixtures.h"
 
 namespace drevik {
 namespace {
@@ -17,16 +18,7 @@ constexpr float kTopMomentumTransfer = 12.0F;  // 1/A, row 45
 // transfer); S(x) as given.
 template <typename IncoherentFunction>
 FormFactorTable linear_table(IncoherentFunction s_of_x) {
-  FormFactorTable table;
-  for (int k = 1; k <= kFormFactorRows; ++k) {
-    const float x = static_cast<float>(k - 1) * kTopMomentumTransfer / 44.0F;
-    table.momentum_transfer[k] = x;
-    table.coherent_cumulative[k] = x;
-    table.incoherent_function[k] = s_of_x(x);
-  }
-  table.coherent_cumulative_total = table.coherent_cumulative[kFormFactorRows];
-  table.incoherent_function_max = table.incoherent_function[kFormFactorRows];
-  return table;
+  return drevik::testing::linear_table(kTopMomentumTransfer, s_of_x);
 }
 
 // The row index of a table, as the transport prepares it.

@@ -7,24 +7,12 @@
 #include "interactions.h"
 #include "random.h"
 #include "sampler_acceptance.h"
+#include "scattering_fixtures.h"
 
 namespace drevik {
 namespace {
 
-// Rows x_k = (k - 1) x top / 44 with C(x) = x and S(x) as given.
-template <typename IncoherentFunction>
-FormFactorTable linear_table(float top, IncoherentFunction s_of_x) {
-  FormFactorTable table;
-  for (int k = 1; k <= kFormFactorRows; ++k) {
-    const float x = static_cast<float>(k - 1) * top / 44.0F;
-    table.momentum_transfer[k] = x;
-    table.coherent_cumulative[k] = x;
-    table.incoherent_function[k] = s_of_x(x);
-  }
-  table.coherent_cumulative_total = table.coherent_cumulative[kFormFactorRows];
-  table.incoherent_function_max = table.incoherent_function[kFormFactorRows];
-  return table;
-}
+using drevik::testing::linear_table;
 
 TEST(CoherentAcceptance, UniformMomentumTransferHasAClosedForm) {
   // x uniform on 0..12 1/A. At E = 12 x 12.4 keV every x is possible and u = x / 12 is
