@@ -7,6 +7,7 @@
 
 #include "run.h"
 #include "run_state.h"
+#include "file_names.h"
 
 namespace drevik {
 

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "run_state.h"
+#include "run_conditions_facts.h"
 
 namespace drevik {
 

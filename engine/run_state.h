@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "drevik_common.h"
+#include "run_conditions_facts.h"
 
 namespace drevik {
 

@@ -12,6 +12,7 @@
 
 #include "drevik_common.h"
 #include "results_reader.h"
+#include "file_names.h"
 
 namespace velmora {
 

@@ -14,6 +14,7 @@
 #include "results_name.h"
 #include "ui_conditions_window.h"
 #include "window_setup.h"
+#include "run_conditions_facts.h"
 
 namespace {
 

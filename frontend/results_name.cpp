@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "drevik_common.h"
+#include "file_names.h"
+#include "run_conditions_facts.h"
 
 QString results_extension() {
   const std::string_view extension = drevik::common::kResultsExtension;

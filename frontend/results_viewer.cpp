@@ -20,6 +20,7 @@
 #include "ui_results_viewer.h"
 #include "volume_list.h"
 #include "window_setup.h"
+#include "file_names.h"
 
 using namespace velmora;
 

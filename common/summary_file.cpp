@@ -1,0 +1,126 @@
+#include "summary_file.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace drevik::common {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string_view> split_fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(trimmed(line.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    line.remove_prefix(comma + 1);
+  }
+}
+
+// An empty field, or a finite number written whole.
+bool parse_field(std::string_view field, std::optional<double>& value) {
+  if (field.empty()) {
+    value.reset();
+    return true;
+  }
+  if (field.front() == '+') field.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+  if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(number)) return false;
+  value = number;
+  return true;
+}
+
+// Text from a file shown in a message: at most 40 bytes.
+std::string shown(std::string_view text) { return "\"" + std::string(text.substr(0, 40)) + "\""; }
+
+}  // namespace
+
+std::optional<std::size_t> SummaryFileTable::column_index(std::string_view name) const {
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c] == name) return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SummaryFileTable::comment_value(std::string_view key) const {
+  for (const std::string& comment : comments) {
+    const std::string_view text = comment;
+    if (text.size() > key.size() && text.substr(0, key.size()) == key && text[key.size()] == ':') {
+      return std::string(trimmed(text.substr(key.size() + 1)));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
+  SummaryFileTable table;
+  int line_number = 0;
+  auto fail = [&](const std::string& what) -> std::optional<SummaryFileTable> {
+    if (problem != nullptr) *problem = "line " + std::to_string(line_number) + ": " + what;
+    return std::nullopt;
+  };
+  auto next_line = [&text, &line_number](std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_number;
+    return true;
+  };
+  std::string expected_heading;
+  for (const std::string_view column : kSummaryColumns) {
+    expected_heading += (expected_heading.empty() ? "" : ",") + std::string(column);
+  }
+  std::string_view line;
+  bool heading_found = false;
+  while (next_line(line)) {
+    if (!line.empty() && line.front() == '#') {
+      std::string_view comment = line.substr(1);
+      if (!comment.empty() && comment.front() == ' ') comment.remove_prefix(1);
+      table.comments.emplace_back(comment);
+      continue;
+    }
+    heading_found = true;
+    break;
+  }
+  if (!heading_found) return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
+  const std::vector<std::string_view> heading = split_fields(line);
+  bool heading_good = heading.size() >= kSummaryColumns.size();
+  for (std::size_t c = 0; heading_good && c < kSummaryColumns.size(); ++c) heading_good = heading[c] == kSummaryColumns[c];
+  if (!heading_good) return fail("expected the heading line \"" + expected_heading + "\", found " + shown(line));
+  for (const std::string_view column : heading) table.columns.emplace_back(column);
+  int blank_from = 0;  // the first of the blank lines seen since the last row
+  while (next_line(line)) {
+    if (trimmed(line).empty()) {
+      if (blank_from == 0) blank_from = line_number;
+      continue;
+    }
+    if (blank_from != 0) {
+      line_number = blank_from;
+      return fail("expected a row of values, found a blank line");
+    }
+    const std::vector<std::string_view> fields = split_fields(line);
+    if (fields.size() != heading.size()) {
+      return fail("expected " + std::to_string(heading.size()) + " comma-separated fields, found " +
+                  std::to_string(fields.size()));
+    }
+    std::vector<std::optional<double>> row(fields.size());
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (!parse_field(fields[f], row[f])) {
+        return fail("expected a number or nothing in the column " + table.columns[f] + ", found " + shown(fields[f]));
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+}  // namespace drevik::common

@@ -1,0 +1,54 @@
+// The per-depth summary "<name>_summary.csv" that the engine writes beside a results file:
+// '#' lines describing the run, a heading line naming the columns, then one row per depth.
+// Its columns, and the one reader of it that the sweep and the viewer use.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drevik::common {
+
+// The summary's columns, in order. Columns added later come after these; a reader finds
+// every column by its name.
+inline constexpr std::array<std::string_view, 15> kSummaryColumns = {
+    "depth_cm",
+    "primary",
+    "primary_sd",
+    "scatter",
+    "scatter_sd",
+    "total",
+    "total_sd",
+    "scatter_to_primary",
+    "scatter_to_primary_sd",
+    "mean_kev_primary",
+    "mean_kev_primary_sd",
+    "mean_kev_scatter",
+    "mean_kev_scatter_sd",
+    "mean_kev_total",
+    "mean_kev_total_sd"};
+
+// A summary file as read: its '#' lines (without the "# "), its columns and its rows of
+// values, an empty field being a value that is undefined (a ratio without primaries).
+struct SummaryFileTable {
+  std::vector<std::string> comments;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::optional<double>>> rows;
+
+  // The place of a column in the heading, if it is there.
+  [[nodiscard]] std::optional<std::size_t> column_index(std::string_view name) const;
+  // The value of a '#' line "key: value" (the first with that key), if there is one.
+  [[nodiscard]] std::optional<std::string> comment_value(std::string_view key) const;
+};
+
+// Reads the text of a summary file: '#' lines, then a heading line that starts with the
+// columns of kSummaryColumns in their order (more may follow), then rows of as many fields,
+// each empty or a finite number; blank lines at the end are ignored. Lines may end with
+// CR LF. On failure: nothing, and in *problem the line and what was expected there
+// ("line 9: expected 15 comma-separated fields, found 3").
+std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem);
+
+}  // namespace drevik::common

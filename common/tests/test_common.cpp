@@ -1,0 +1,112 @@
+// The facts both programs share: companion names, the condition lines, the summary reader and
+// the history count.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "condition_lines.h"
+#include "file_names.h"
+#include "run_conditions_facts.h"
+#include "summary_file.h"
+
+namespace drevik::common {
+namespace {
+
+TEST(CompanionNames, DropOneCsvEndingInAnyCase) {
+  const struct {
+    const char* results;
+    const char* sigma;
+  } cases[] = {{"run1.csv", "run1_sigma.csv"},
+               {"run1.CSV", "run1_sigma.csv"},
+               {"dir/run.x.Csv", "dir/run.x_sigma.csv"},
+               {"noext", "noext_sigma.csv"},
+               {"a.csv.csv", "a.csv_sigma.csv"},
+               {".csv", "_sigma.csv"}};
+  for (const auto& c : cases) EXPECT_EQ(companion_name(c.results, kSigmaSuffix), c.sigma) << c.results;
+  EXPECT_TRUE(is_companion_name("run1_SUMMARY.csv"));
+  EXPECT_TRUE(is_companion_name("x_sigma.CSV"));
+  EXPECT_FALSE(is_companion_name("run1.csv"));
+  EXPECT_FALSE(is_companion_name("sigma.csv"));
+}
+
+TEST(ConditionLines, ReadTheGoldenFilesLines) {
+  std::ifstream in(DREVIK_GOLDEN_FILE, std::ios::binary);
+  std::array<std::string, kConditionLineCount + 1> lines;
+  for (std::string& line : lines) ASSERT_TRUE(std::getline(in, line));
+  std::array<std::string_view, kConditionLineCount> views;
+  for (int i = 0; i < kConditionLineCount; ++i) views[static_cast<std::size_t>(i)] = lines[static_cast<std::size_t>(i)];
+  const StatedConditions stated = read_condition_lines(views);
+  ASSERT_TRUE(stated.complete());
+  EXPECT_EQ(*stated.rectification_code, 1);
+  EXPECT_EQ(*stated.tube_voltage_kv, 150.0);
+  EXPECT_EQ(*stated.target_angle_deg, 12.0);
+  EXPECT_EQ(*stated.inherent_filtration_mm, 2.5);
+  EXPECT_EQ(*stated.cu_filter_mm, 0.2);  // written "  .200"
+  EXPECT_EQ(*stated.field_diameter_cm, 10.0);
+  EXPECT_EQ(*stated.photons_per_cm2, 1000.0);
+  EXPECT_EQ(*stated.formula_code, 2);
+  EXPECT_EQ(*stated.phantom_code, 1);
+  EXPECT_TRUE(is_results_heading_line(lines[kConditionLineCount]));
+
+  // A line out of place, or a field of asterisks, leaves its value unread.
+  views[1] = " Tube potential = ******";
+  views[9] = " in lead phantom";
+  const StatedConditions broken = read_condition_lines(views);
+  EXPECT_FALSE(broken.tube_voltage_kv);
+  EXPECT_FALSE(broken.phantom_code);
+  EXPECT_FALSE(broken.complete());
+}
+
+std::string heading() {
+  std::string text;
+  for (const auto column : kSummaryColumns) text += (text.empty() ? "" : ",") + std::string(column);
+  return text;
+}
+
+TEST(SummaryFile, ReadsCommentsColumnsAndRowsWithUndefinedValues) {
+  const std::string row0 = "0,10,1,0,0,10,1,0,0,75,0.5,,,75,0.5";
+  const std::string text = "# histories: 42\r\n# estimator: counting\n" + heading() + ",extra\n" + row0 + ",7\n\n";
+  std::string problem;
+  const auto table = parse_summary_text(text, &problem);
+  ASSERT_TRUE(table) << problem;
+  EXPECT_EQ(table->comment_value("histories"), "42");
+  EXPECT_FALSE(table->comment_value("seed"));
+  ASSERT_EQ(table->rows.size(), 1U);
+  EXPECT_EQ(table->columns.back(), "extra");
+  EXPECT_EQ(*table->rows[0][*table->column_index("extra")], 7.0);
+  EXPECT_FALSE(table->rows[0][*table->column_index("mean_kev_scatter")]);
+}
+
+TEST(SummaryFile, RefusesWhatIsNotASummaryNamingTheLine) {
+  const std::string good_row = "0,10,1,0,0,10,1,0,0,75,0.5,,,75,0.5";
+  const struct {
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"# only comments\n", "line 1: expected the heading line"},
+      {" keV,incident,0cm P\n1,2,3\n", "line 1: expected the heading line"},
+      {heading() + "\n0,1\n", "line 2: expected 15 comma-separated fields, found 2"},
+      {heading() + "\n" + good_row + "\n0,x,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 3: expected a number or nothing in the column primary"},
+      {heading() + "\n0,1e999,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 2: expected a number or nothing in the column primary"},
+      {heading() + "\n0,nan,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 2: expected a number"},
+      {heading() + "\n\n" + good_row + "\n", "line 2: expected a row of values, found a blank line"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(parse_summary_text(c.text, &problem)) << c.text;
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0U) << problem;
+  }
+}
+
+TEST(RunConditionsFacts, TheDefaultFieldStartsTheKnownNumberOfHistories) {
+  // pi x 5^2 x 1e6 with the engine's single-precision pi.
+  const float count = field_photon_count(static_cast<float>(kDefaultConditions.field_diameter_cm),
+                                         static_cast<float>(kDefaultConditions.photons_per_cm2));
+  EXPECT_NEAR(count, 78539800.0F, 8.0F);
+  EXPECT_EQ(field_photon_count(0.0F, 1e6F), 0.0F);
+}
+
+}  // namespace
+}  // namespace drevik::common
