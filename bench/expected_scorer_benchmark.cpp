@@ -1,6 +1,6 @@
 // Micro-timing of the expected-value scores: CPU time per call of next_event_scores (six
-// balls), next_event_score (one ball), in_ball_collision_probability and shell_collision
-// (one ball each), in_ball_collision_score (one energy) and prepare_angular_densities, on
+// counters), next_event_score (one counter), in_counter_collision_probability and shell_collision
+// (one counter each), in_counter_collision_score (one energy) and prepare_angular_densities, on
 // interaction points spread over the central part of the water phantom with isotropic
 // directions and 20 to 80 keV.
 //
@@ -16,10 +16,10 @@
 #include <random>
 #include <vector>
 
-#include "angular_densities.h"
-#include "data_tables.h"
-#include "expected_scorer.h"
-#include "transport.h"
+#include "physics/angular_densities.h"
+#include "io/data_files.h"
+#include "scoring/expected_scorer.h"
+#include "transport/transport_tables.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   }
   std::vector<InteractionShares> shares(kCases);
   for (int i = 0; i < kCases; ++i)
-    shares[i] = interaction_shares(material->interaction, *transport, cases[i].energy_kev);
+    shares[i] = interaction_shares(material->interaction, transport->interaction, cases[i].energy_kev);
 
   NextEventScores scores;
   double checksum = 0.0;
@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
     checksum += scores.depth[6][1].weight;
   }
   double seconds = cpu_seconds() - start;
-  std::printf("next_event_scores (six balls): %8.1f ns per call\n", seconds / calls * 1e9);
+  std::printf("next_event_scores (six counters): %8.1f ns per call\n", seconds / calls * 1e9);
 
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
-    checksum += interaction_shares(material->interaction, *transport, c.energy_kev).total_per_cm;
+    checksum += interaction_shares(material->interaction, transport->interaction, c.energy_kev).total_per_cm;
   }
   seconds = cpu_seconds() - start;
   std::printf("interaction_shares, for scale: %8.1f ns per call\n", seconds / calls * 1e9);
@@ -101,15 +101,15 @@ int main(int argc, char** argv) {
     checksum += one[1].weight;
   }
   seconds = cpu_seconds() - start;
-  std::printf("next_event_score (one ball):   %8.1f ns per call\n", seconds / calls * 1e9);
+  std::printf("next_event_score (one counter):   %8.1f ns per call\n", seconds / calls * 1e9);
 
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
-    checksum += in_ball_collision_probability(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount]);
+    checksum += in_counter_collision_probability(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount]);
   }
   seconds = cpu_seconds() - start;
-  std::printf("in_ball_collision_probability: %8.1f ns per call\n", seconds / calls * 1e9);
+  std::printf("in_counter_collision_probability: %8.1f ns per call\n", seconds / calls * 1e9);
 
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
@@ -119,16 +119,16 @@ int main(int argc, char** argv) {
   seconds = cpu_seconds() - start;
   std::printf("shell_collision (1.5 cm):      %8.1f ns per call\n", seconds / calls * 1e9);
 
-  auto in_ball = std::make_unique<InBallScore>();
+  auto in_counter = std::make_unique<InCounterScore>();
   const int score_calls = calls / 50;
   start = cpu_seconds();
   for (int i = 0; i < score_calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
-    in_ball_collision_score(c.energy_kev, shares[static_cast<std::size_t>(i % kCases)], *angular, *in_ball);
-    checksum += in_ball->coherent.weight;
+    in_counter_collision_score(c.energy_kev, shares[static_cast<std::size_t>(i % kCases)], *angular, *in_counter);
+    checksum += in_counter->coherent.weight;
   }
   seconds = cpu_seconds() - start;
-  std::printf("in_ball_collision_score:       %8.1f ns per call (20-80 keV)\n", seconds / score_calls * 1e9);
+  std::printf("in_counter_collision_score:       %8.1f ns per call (20-80 keV)\n", seconds / score_calls * 1e9);
   std::printf("checksum %.6e\n", checksum);
   return 0;
 }

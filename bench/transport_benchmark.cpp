@@ -1,5 +1,5 @@
 // Transport benchmark: the front end's default conditions through the engine library,
-// without console, as the described fixed sequence and as a seeded run on 1 and on N
+// without console, as the fixed sequence of the interactive run and as a seeded run on 1 and on N
 // threads. Prints wall and CPU time, histories per second, CPU time per history and per
 // flight, and a checksum of the counters so that runs of different builds can be
 // compared for identical results (the seeded runs' checksums agree for any N).
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "run.h"
-#include "run_conditions.h"
-#include "run_setup.h"
+#include "run/simulate.h"
+#include "io/run_conditions_file.h"
+#include "run/prepare_run.h"
 
 namespace {
 

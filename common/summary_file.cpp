@@ -119,6 +119,7 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
       }
     }
     table.rows.push_back(std::move(row));
+    table.row_lines.emplace_back(line);
   }
   return table;
 }

@@ -37,6 +37,7 @@ struct SummaryFileTable {
   std::vector<std::string> comments;
   std::vector<std::string> columns;
   std::vector<std::vector<std::optional<double>>> rows;
+  std::vector<std::string> row_lines;  // each row as written, without its line end
 
   // The place of a column in the heading, if it is there.
   [[nodiscard]] std::optional<std::size_t> column_index(std::string_view name) const;

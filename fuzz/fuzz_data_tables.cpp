@@ -5,12 +5,12 @@
 #include <cmath>
 #include <sstream>
 
-#include "data_tables.h"
+#include "io/data_files.h"
 #include "fuzz_support.h"
-#include "input_error.h"
-#include "interactions.h"
-#include "random.h"
-#include "transport.h"
+#include "foundation/errors.h"
+#include "physics/scattering_samplers.h"
+#include "foundation/lagged_fibonacci.h"
+#include "transport/photon_loop.h"
 
 using namespace drevik;
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <sstream>
 
-#include "data_tables.h"
-#include "dialogue.h"
+#include "io/data_files.h"
+#include "run/dialogue.h"
 #include "fuzz_support.h"
-#include "incident_spectrum.h"
-#include "input_error.h"
-#include "run_conditions.h"
+#include "physics/incident_spectrum.h"
+#include "foundation/errors.h"
+#include "io/run_conditions_file.h"
 
 using namespace drevik;
 

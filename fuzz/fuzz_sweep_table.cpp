@@ -1,7 +1,7 @@
 // The engine's sweep-table reader: the heading, the rows and the errors of bad rows.
 #include "fuzz_support.h"
-#include "input_error.h"
-#include "sweep.h"
+#include "foundation/errors.h"
+#include "io/sweep_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::bytes(data, size);

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "angular_densities.h"
-#include "data_tables.h"
-#include "run_state.h"
-#include "transport.h"
+#include "physics/angular_densities.h"
+#include "io/data_files.h"
+#include "transport/transport_tables.h"
 
 namespace drevik::testing {
 

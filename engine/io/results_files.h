@@ -1,0 +1,37 @@
+// The files of a run: the CSV results file (ten condition lines, the headings, one row per
+// bin), its uncertainty file "_sigma.csv" and its per-depth summary "_summary.csv".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/run_conditions.h"
+#include "scoring/run_result.h"
+
+namespace drevik {
+
+// The whole file as written: every line ended by CR LF, rows for bins 1..trunc(2 x kV).
+std::string results_file_text(const RunConditions& conditions, const Tallies& tallies);
+
+// The uncertainty file: the results file's lines with every count replaced by its
+// standard uncertainty, in plain decimal with six significant digits.
+std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations);
+
+// The per-depth summary: '#' lines describing the run (the conditions, the histories, the
+// CPU time, then run_lines, which say how the numbers were made: random numbers,
+// estimator), the units, a heading, one row per depth.
+std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
+                              const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// A companion of a results file: the file of common::companion_name in the same folder.
+std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
+
+// Writes the uncertainty file, the summary and, last, the results file, each whole or
+// not at all: a results file that exists always has its companions beside it. run_lines
+// go into the summary (see summary_file_text).
+void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
+                     const RunResult& result, const std::vector<std::string>& run_lines);
+
+}  // namespace drevik

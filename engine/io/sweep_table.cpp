@@ -1,0 +1,162 @@
+#include "io/sweep_table.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/errors.h"
+#include "foundation/fixed_format.h"
+#include "io/results_files.h"
+#include "summary_file.h"
+#include "io/run_conditions_file.h"
+
+namespace drevik {
+
+namespace {
+
+std::vector<std::string> split_fields(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string read_whole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charset charset) {
+  const std::string name = file.filename().string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw InputError(name, 0, "cannot open the sweep table (missing or unreadable)");
+  std::string line;
+  if (!std::getline(in, line)) throw InputError(name, 1, "expected the heading row, found an empty file");
+  const std::vector<std::string> heading = split_fields(line);
+  std::array<int, kSweepConditionColumns.size()> column{};
+  int seed_column = -1;
+  for (std::size_t c = 0; c < kSweepConditionColumns.size(); ++c) {
+    const auto at = std::find_if(heading.begin(), heading.end(),
+                                 [&](const std::string& h) { return trimmed(h) == kSweepConditionColumns[c]; });
+    if (at == heading.end()) {
+      throw InputError(name, 1, "expected a heading with the column " + std::string(kSweepConditionColumns[c]));
+    }
+    column[c] = static_cast<int>(at - heading.begin());
+  }
+  for (std::size_t h = 0; h < heading.size(); ++h) {
+    const std::string title = trimmed(heading[h]);
+    if (title == kSweepSeedColumn) {
+      seed_column = static_cast<int>(h);
+    } else if (std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title) == kSweepConditionColumns.end()) {
+      throw InputError(name, 1, "unknown column \"" + title.substr(0, 40) + "\" in the heading");
+    }
+  }
+  std::vector<SweepRow> rows;
+  int line_number = 1;
+  while (std::getline(in, line)) {
+    ++line_number;
+    if (trimmed(line).empty() || trimmed(line) == "\r") continue;
+    SweepRow row;
+    row.line = line_number;
+    const std::vector<std::string> fields = split_fields(line);
+    if (fields.size() != heading.size()) {
+      row.error = name + ", line " + std::to_string(line_number) + ": expected " + std::to_string(heading.size()) +
+                  " comma-separated values, found " + std::to_string(fields.size());
+      rows.push_back(row);
+      continue;
+    }
+    // The row as the eleven lines of B2F.dat, read and checked by the same code.
+    std::string lines;
+    for (const int c : column) lines += fields[static_cast<std::size_t>(c)] + "\n";
+    std::istringstream as_file(lines);
+    try {
+      row.conditions = read_run_conditions(as_file, name, charset);
+      check_run_conditions(row.conditions, name);
+      if (seed_column >= 0) {
+        const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
+        if (!seed.empty()) {
+          if (seed.size() > 19 || seed.find_first_not_of("0123456789") != std::string::npos) {
+            throw InputError(name, 12,
+                             "expected a seed (a whole number) or nothing, found \"" + seed.substr(0, 40) + "\"");
+          }
+          row.seed = std::stoull(seed);
+        }
+      }
+    } catch (const InputError& error) {
+      // The reader counts the values as lines of B2F.dat: name the column instead.
+      const int value = error.line();
+      const std::string where =
+          value >= 1 && value <= 11 ? std::string(kSweepConditionColumns[static_cast<std::size_t>(value - 1)])
+                                    : std::string(kSweepSeedColumn);
+      std::string what = error.what();
+      const std::string prefix = name + ", line " + std::to_string(value) + ": ";
+      if (what.rfind(prefix, 0) == 0) what = what.substr(prefix.size());
+      row.error = name + ", line " + std::to_string(line_number) + ", column " + where + ": " + what;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder) {
+  const std::filesystem::path results = folder / results_file_name_text(row.conditions);
+  if (!std::filesystem::is_regular_file(results)) return false;
+  if (!std::filesystem::is_regular_file(companion_file(results, common::kSummarySuffix))) return false;
+  // Ten condition lines, the heading and one row per bin.
+  const std::string text = read_whole(results);
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  return lines == 11 + bin_count_for_voltage(row.conditions.tube_voltage_kv);
+}
+
+std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder) {
+  // The row's line and name, its other conditions in table order, its seed, then the
+  // summary's own columns and rows as the summary file has them.
+  std::string text = "line,results_name";
+  for (const std::string_view column : kSweepConditionColumns) {
+    if (column != "results_name") text += "," + std::string(column);
+  }
+  text += "," + std::string(kSweepSeedColumn) + ",";
+  bool heading_done = false;
+  std::string body;
+  for (const SweepRow& row : rows) {
+    if (!row.error.empty()) continue;
+    const std::filesystem::path results = folder / results_file_name_text(row.conditions);
+    const auto summary = common::parse_summary_text(read_whole(companion_file(results, common::kSummarySuffix)), nullptr);
+    if (!summary) continue;
+    if (!heading_done) {
+      for (std::size_t c = 0; c < summary->columns.size(); ++c) text += (c > 0 ? "," : "") + summary->columns[c];
+      heading_done = true;
+    }
+    const RunConditions& c = row.conditions;
+    std::string conditions_text = std::to_string(row.line) + "," + results_file_name_text(c);
+    for (const float value : {c.tube_voltage_kv, c.target_angle_deg, c.inherent_filtration_mm, c.al_filter_mm,
+                              c.cu_filter_mm, c.field_diameter_cm, c.photons_per_cm2}) {
+      conditions_text += "," + plain_decimal(value);
+    }
+    for (const int code : {c.formula_code, c.rectification_code, c.phantom_code}) {
+      conditions_text += "," + std::to_string(code);
+    }
+    conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string()) + ",";
+    for (const std::string& line : summary->row_lines) body += conditions_text + line + "\n";
+  }
+  if (!heading_done) text += std::string(common::kSummaryColumns[0]);
+  return text + "\n" + body;
+}
+
+}  // namespace drevik

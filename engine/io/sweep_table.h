@@ -1,0 +1,53 @@
+// Sweeps: a table of run conditions, one simulation per row, and one summary of them all.
+//
+// The table is CSV: a heading row naming the columns (in any order)
+//   tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,
+//   field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,
+//   results_name  and optionally  seed
+// then one row per run, the values written as in B2F.dat and checked as strictly.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <array>
+#include <string_view>
+
+#include "file_names.h"
+#include "foundation/charset.h"
+#include "foundation/run_conditions.h"
+
+namespace drevik {
+
+constexpr std::string_view kSweepSummaryFileName = common::kSweepSummaryFileName;
+
+// The columns of a sweep table: the conditions in the order of the lines of B2F.dat, then the
+// optional seed.
+constexpr std::array<std::string_view, 11> kSweepConditionColumns = {
+    "tube_voltage_kv",   "target_angle_deg", "inherent_filtration_mm", "al_filter_mm",       "cu_filter_mm",
+    "field_diameter_cm", "photons_per_cm2",  "formula_code",           "rectification_code", "phantom_code",
+    "results_name"};
+constexpr std::string_view kSweepSeedColumn = "seed";
+
+struct SweepRow {
+  int line = 0;  // line of the table, the heading being line 1
+  RunConditions conditions;
+  std::optional<std::uint64_t> seed;
+  std::string error;  // why the row cannot run; empty for a good row
+};
+
+// Reads a sweep table. A bad heading (or a missing file) throws InputError; a bad row
+// comes back with its error and the line it stands on.
+std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charset charset);
+
+// Whether the row's results file exists whole (written last, by renaming, so it is
+// either there complete or not at all) with its summary beside it.
+bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder);
+
+// The rows and depths of every finished run's summary as one table.
+std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder);
+
+}  // namespace drevik

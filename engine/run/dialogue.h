@@ -1,0 +1,30 @@
+// The engine's console dialogue: banner, echo of the conditions, notice and prompt,
+// the time lines and the final lines, each returned as UTF-8 lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/console.h"
+#include "foundation/run_conditions.h"
+
+namespace drevik {
+
+using Lines = std::vector<std::string>;
+
+// The nine banner lines: what is simulated, the phantom, the counters.
+Lines banner_lines();
+// The twelve lines echoing the run conditions as read.
+Lines echo_lines(const RunConditions& conditions);
+// The seven lines before the first wait: a run may take long, Ctrl+C stops it, Enter starts it.
+Lines notice_lines();
+// The start and end times of the calculation.
+Lines start_time_lines(const ClockTime& start);
+Lines end_time_lines(const ClockTime& end);
+// The five closing lines: where the results were saved, and the prompt for the last Enter.
+Lines final_lines(const RunConditions& conditions, Charset charset);
+// A warning that the results name was cut to the 30-byte field; no lines when it was not.
+Lines cut_name_lines(const RunConditions& conditions, Charset charset);
+constexpr const char* kStopLine = "Stop - Program terminated.";
+
+}  // namespace drevik

@@ -1,0 +1,28 @@
+// What the command line asks of the engine.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "run/simulate.h"
+#include "run_conditions_facts.h"
+
+namespace drevik {
+
+struct EngineOptions {
+  std::filesystem::path conditions_file = std::string(common::kRunConditionsFileName);
+  std::optional<std::filesystem::path> output_file;  // default: the name in the conditions file
+  std::optional<std::uint64_t> seed;
+  std::optional<int> threads;  // 0: all cores; given without a seed, the seed is 1
+  std::optional<std::filesystem::path> sweep_table;
+  Estimator estimator = Estimator::counting;
+  bool quiet = false;
+};
+
+// The run options of a command line: its seed, threads (given without a seed, the seed is
+// 1) and estimator.
+RunOptions run_options_from(const EngineOptions& engine_options);
+
+}  // namespace drevik

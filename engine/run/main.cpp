@@ -1,0 +1,102 @@
+// Drevik: one start is one simulation in the working folder. Without arguments it is
+// the interactive run; options choose the conditions, the output, the random
+// streams and a run without dialogue.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "run/console.h"
+#include "run/driver.h"
+#include "run/sweep_runner.h"
+#ifdef DREVIK_WITH_MPI
+#include "run/mpi_run.h"
+#endif
+
+namespace {
+
+constexpr const char* kDescription =
+    "Drevik: Monte Carlo spectra of diagnostic X-ray photons in a water or soft-tissue phantom.\n"
+    "Without options: reads B2F.dat, shows the conditions, waits for Enter, runs and writes the results file\n"
+    "named in B2F.dat, with <name>_sigma.csv (standard uncertainties) and <name>_summary.csv (per-depth\n"
+    "summary) beside it. With any option the engine does not wait for Enter.";
+
+// A seed is a whole number 0 .. 2^64 - 1, written in decimal digits only.
+const CLI::Validator seed_validator(
+    [](const std::string& text) -> std::string {
+      const bool digits =
+          !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
+      if (digits && (text.size() < 20 || text <= "18446744073709551615")) return "";
+      return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+    },
+    "SEED");
+
+// Threads: a whole number, or "auto" (0) for all cores.
+const CLI::Validator thread_validator(
+    [](const std::string& text) -> std::string {
+      if (text == "auto") return "";
+      const bool digits =
+          !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+      return digits ? "" : "expected a number of threads (0 or auto: all cores), got '" + text + "'";
+    },
+    "N|auto");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  drevik::Console console(stdout, stdin, drevik::detect_console_charset());
+  if (argc <= 1) return drevik::run_engine(console);
+
+  CLI::App app(kDescription, "Drevik");
+  drevik::EngineOptions options;
+  std::string conditions = options.conditions_file.string();
+  std::string output;
+  std::string seed;
+  app.add_option("--conditions", conditions, "Run-conditions file (default B2F.dat)");
+  app.add_option("--output", output, "Results file (default: the name on the conditions file's last line)");
+  auto* seed_option =
+      app.add_option("--seed", seed,
+                     "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
+                     "derived from the seed and the block; without it, the fixed random sequence of the interactive run")
+          ->check(seed_validator);
+  std::string threads;
+  auto* threads_option =
+      app.add_option("--threads", threads,
+                     "Worker threads (0 or auto: all cores); the results do not depend on the number. "
+                     "Without --seed, the seed is 1")
+          ->check(thread_validator);
+  std::string sweep;
+  auto* sweep_option = app.add_option("--sweep", sweep,
+                                      "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
+                                      "results files exist already are not run again");
+  std::string estimator = "counting";
+  app.add_option("--estimator", estimator,
+                 "counting (default): count the flights through each counter; expected: score the expected "
+                 "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
+      ->check(CLI::IsMember({"counting", "expected"}));
+  app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
+  app.set_version_flag("--version", std::string("Drevik ") + DREVIK_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error, std::cout, std::cerr);
+    return status == 0 ? 0 : 1;
+  }
+  options.conditions_file = conditions;
+  if (!output.empty()) options.output_file = output;
+  if (seed_option->count() > 0) options.seed = std::stoull(seed);
+  if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
+  if (sweep_option->count() > 0) options.sweep_table = sweep;
+  options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
+  drevik::Console errors(stderr, nullptr, console.charset());
+  drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
+  std::unique_ptr<drevik::ProcessGroup> group;
+#ifdef DREVIK_WITH_MPI
+  if (drevik::started_by_mpi_launcher()) group = drevik::make_mpi_process_group(argc, argv);
+#endif
+  if (!group) group = std::make_unique<drevik::ProcessGroup>();
+  return options.sweep_table ? drevik::run_sweep(options, quiet_console, errors, *group)
+                             : drevik::run_engine_with_options(options, quiet_console, errors, *group);
+}

@@ -1,0 +1,102 @@
+#include "run/mpi_run.h"
+
+#include <mpi.h>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+namespace drevik {
+
+namespace {
+
+// Work slots go to the ranks in turn; each rank sends its blocks in increasing order and
+// rank 0 receives them in that order, so one message tag keeps them apart (MPI never
+// lets a message overtake an earlier one between the same two ranks).
+constexpr int kBlockSumsTag = 1;
+
+class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
+ public:
+  MpiProcessGroup(int& argc, char**& argv) {
+    int provided = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
+    MPI_Comm_size(MPI_COMM_WORLD, &size_);
+  }
+  ~MpiProcessGroup() override { MPI_Finalize(); }
+  MpiProcessGroup(const MpiProcessGroup&) = delete;
+  MpiProcessGroup& operator=(const MpiProcessGroup&) = delete;
+
+  [[nodiscard]] int rank() const override { return rank_; }
+  [[nodiscard]] int size() const override { return size_; }
+
+  int first_failing_rank(bool failed) override {
+    const int mine = failed ? rank_ : size_;
+    int first = size_;
+    MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    return first < size_ ? first : -1;
+  }
+
+  void abort_all() override {
+    if (size_ > 1) MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+
+  BlockExchange* block_exchange() override { return size_ > 1 ? this : nullptr; }
+
+  [[nodiscard]] bool owns(std::int64_t slot) const override { return owner(slot) == rank_; }
+  [[nodiscard]] bool merges() const override { return rank_ == 0; }
+
+  // Sends without waiting for rank 0 to take the sums, so that this rank computes on
+  // while rank 0 is busy with its own blocks; a bounded number of sends stay pending.
+  void send(std::int64_t /*slot*/, const ScoreSums& sums) override {
+    auto copy = std::make_unique<ScoreSums>(sums);
+    MPI_Request request = MPI_REQUEST_NULL;
+    MPI_Isend(copy.get(), static_cast<int>(sizeof sums), MPI_BYTE, 0, kBlockSumsTag, MPI_COMM_WORLD, &request);
+    pending_.push_back({request, std::move(copy)});
+    for (;;) {
+      int done = 0;
+      MPI_Test(&pending_.front().request, &done, MPI_STATUS_IGNORE);
+      if (done == 0 && pending_.size() <= kMaxPendingSends) break;
+      if (done == 0) MPI_Wait(&pending_.front().request, MPI_STATUS_IGNORE);
+      pending_.pop_front();
+      if (pending_.empty()) break;
+    }
+  }
+
+  void finish_sending() override {
+    for (PendingSend& send : pending_) MPI_Wait(&send.request, MPI_STATUS_IGNORE);
+    pending_.clear();
+  }
+
+  void receive(std::int64_t slot, ScoreSums& sums) override {
+    MPI_Recv(&sums, static_cast<int>(sizeof sums), MPI_BYTE, owner(slot), kBlockSumsTag, MPI_COMM_WORLD,
+             MPI_STATUS_IGNORE);
+  }
+
+ private:
+  [[nodiscard]] int owner(std::int64_t slot) const { return static_cast<int>(slot % size_); }
+
+  static constexpr std::size_t kMaxPendingSends = 64;  // about 12 MB of sums in flight
+  struct PendingSend {
+    MPI_Request request;
+    std::unique_ptr<ScoreSums> sums;
+  };
+  std::deque<PendingSend> pending_;
+  int rank_ = 0;
+  int size_ = 1;
+};
+
+}  // namespace
+
+bool started_by_mpi_launcher() {
+  for (const char* variable : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"}) {
+    if (std::getenv(variable) != nullptr) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<ProcessGroup> make_mpi_process_group(int& argc, char**& argv) {
+  return std::make_unique<MpiProcessGroup>(argc, argv);
+}
+
+}  // namespace drevik

@@ -1,0 +1,17 @@
+// Setting a run up from its conditions: the derived values, the data files, the incident
+// spectrum and the lookup tables, into the read-only RunSetup that every worker shares.
+#pragma once
+
+#include <memory>
+
+#include "foundation/run_conditions.h"
+#include "transport/run_setup.h"
+
+namespace drevik {
+
+// Derives the values, loads the attenuation table, builds the incident spectrum, loads
+// the phantom's material tables (data files located as locate_data_file does) and
+// completes the set-up. Throws InputError for bad data.
+std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions);
+
+}  // namespace drevik

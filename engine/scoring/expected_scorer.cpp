@@ -1,0 +1,101 @@
+#include "scoring/expected_scorer.h"
+
+namespace drevik {
+
+std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup) {
+  auto expected = std::make_unique<ExpectedSetup>();
+  prepare_angular_densities(setup.material.form_factor, expected->angular);
+  expected_primary_fractions(setup.material.interaction, setup.transport_tables, setup.conditions.field_diameter_cm,
+                             setup.bin_count, expected->primary);
+  for (int bin = 1; bin <= setup.bin_count; ++bin) {
+    const float energy_kev = static_cast<float>(bin) * kBinWidthKev;
+    if (energy_kev < kEnergyCutoffKev) continue;
+    const InteractionShares shares = interaction_shares(setup.material.interaction, setup.transport_tables.interaction, energy_kev);
+    in_counter_collision_score(energy_kev, shares, expected->angular,
+                            expected->source_in_counter[static_cast<std::size_t>(bin)]);
+  }
+  return expected;
+}
+
+void ExpectedScorer::flight(const Flight& flight) {
+  const double mu = flight.shares.total_per_cm;
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    const double depth_cm = kCounterDepthCm[depth];
+    // Collisions inside the counter: the primaries' are added exactly once per run.
+    if (flight.kind == kScatter) {
+      const double p = in_counter_collision_probability(flight.start, flight.direction, mu, depth_cm);
+      if (p > 0.0) {
+        if (flight.energy_kev != in_counter_energy_kev_) {
+          in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_);
+          in_counter_energy_kev_ = flight.energy_kev;
+        }
+        if (in_counter_.coherent.bin > 0) add_scatter(depth, in_counter_.coherent.bin, p * in_counter_.coherent.weight);
+        const double incoherent = p * in_counter_.incoherent_share;
+        for (int bin = in_counter_.incoherent.lowest_bin; bin <= in_counter_.incoherent.highest_bin; ++bin) {
+          add_scatter(depth, bin, incoherent * in_counter_.incoherent.share[static_cast<std::size_t>(bin)]);
+        }
+      }
+    }
+    // Collisions in the shell around the counter, for every flight.
+    const ShellCollision shell =
+        shell_collision(flight.start, flight.direction, mu, depth_cm, kShellRadiusCm, uniforms_.next());
+    if (shell.probability > 0.0) {
+      const double u1 = uniforms_.next();
+      const double u2 = uniforms_.next();
+      const std::array<BinScore, 2> scores =
+          next_event_score(shell.point, flight.direction, flight.energy_kev, flight.shares, setup_.material.interaction,
+                           setup_.transport_tables, expected_.angular, depth, u1, u2);
+      for (const BinScore& score : scores) {
+        if (score.bin > 0) add_scatter(depth, score.bin, shell.probability * score.weight);
+      }
+    }
+  }
+}
+
+void ExpectedScorer::collision(const Point& at, const Direction& incoming, float energy_kev,
+                               const InteractionShares& shares) {
+  const double u1 = uniforms_.next();
+  const double u2 = uniforms_.next();
+  next_event_scores(at, incoming, energy_kev, shares, setup_.material.interaction, setup_.transport_tables,
+                    expected_.angular, u1, u2, kShellRadiusCm, next_event_);
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)]) {
+      if (score.bin > 0) add_scatter(depth, score.bin, score.weight);
+    }
+  }
+}
+
+void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected, RunStatistics& statistics) {
+  auto add = [&statistics](int cell, double amount) { statistics.tally[static_cast<std::size_t>(cell)] += amount; };
+  for (int bin = 1; bin <= setup.bin_count; ++bin) {
+    const auto histories = static_cast<double>(setup.bin_histories[static_cast<std::size_t>(bin)]);
+    if (histories == 0.0) continue;
+    const auto b = static_cast<std::size_t>(bin);
+    add(incident_cell(bin), histories * expected.primary.incident[b]);
+    const InCounterScore& in_counter = expected.source_in_counter[b];
+    for (int depth = 1; depth <= kDepthCount; ++depth) {
+      const auto d = static_cast<std::size_t>(depth);
+      auto& moments = statistics.moment_total[d];
+      const double primaries = histories * expected.primary.fraction[d][b];
+      add(counter_cell(depth, kPrimary, bin), primaries);
+      add(counter_cell(depth, kTotal, bin), primaries);
+      moments[kMomentPrimary] += primaries;
+      moments[kMomentPrimaryKev] += primaries * bin_energy_kev(bin);
+      const double collisions = histories * expected.primary.in_counter[d][b];
+      if (collisions == 0.0) continue;
+      auto add_scatter = [&](int scatter_bin, double amount) {
+        add(counter_cell(depth, kScatter, scatter_bin), amount);
+        add(counter_cell(depth, kTotal, scatter_bin), amount);
+        moments[kMomentScatter] += amount;
+        moments[kMomentScatterKev] += amount * bin_energy_kev(scatter_bin);
+      };
+      if (in_counter.coherent.bin > 0) add_scatter(in_counter.coherent.bin, collisions * in_counter.coherent.weight);
+      for (int out = in_counter.incoherent.lowest_bin; out <= in_counter.incoherent.highest_bin; ++out) {
+        add_scatter(out,
+                    collisions * in_counter.incoherent_share * in_counter.incoherent.share[static_cast<std::size_t>(out)]);
+      }
+    }
+  }
+}
+
+}  // namespace drevik

@@ -1,0 +1,104 @@
+// The scores of the expected-value estimator of the counter tallies. Instead of counting
+// the flights that happen to pass through a counter counter, every history scores the
+// expected number of its flights through each counter, which has the same mean and far less
+// noise (expected-value or "next-event" estimation: Kalos, Nucl. Sci. Eng. 16 (1963) 111;
+// Spanier and Gelbard, Monte Carlo Principles and Neutron Transport Problems (1969),
+// ch. 4; Lux and Koblinger, Monte Carlo Particle Transport Methods (1991), ch. 6).
+//
+// - Primaries: the probability that a source photon's first flight meets a counter is an
+//   integral over the field disc, computed here without random numbers.
+// - Scatter: at each interaction point, before the interaction is chosen, the probability
+//   that the next flight meets each counter, per outgoing energy bin (next_event_scores).
+// - Collisions inside a counter, whose next flight always counts: every flight scores the
+//   probability of colliding inside the counter times the (position-independent) score of
+//   such a collision (in_counter_collision_probability, in_counter_collision_score); the
+//   next-event score then skips the counter that contains the interaction point.
+// - Optionally the same for a shell around each counter (shell_collision).
+//
+// A flight meets a counter when its segment comes within the counter's radius of the centre; a
+// flight that leaves the phantom continues as a half-line. So a flight from p in
+// direction v reaches the counter with probability exp(-mu t), t the path inside the
+// phantom from p to the counter's surface. Arithmetic in double; nothing allocates.
+//
+// How the pieces make one estimator (the random walk itself stays analog; no flight is
+// counted):
+// - per source bin b with n histories: primary[d][b] += n fraction[d][b] and the incident
+//   count += n incident[b]; with exact primary collisions also, per counter, n in_counter[d][b]
+//   times in_counter_collision_score at b x 0.5 keV, as scatter;
+// - per flight, before its free path (scattered flights only when the primaries' share is
+//   exact): per counter, in_counter_collision_probability x in_counter_collision_score at the
+//   flight's energy (keep the score of the last energy: it costs about 2 us); with the
+//   shell, also shell_collision's probability x next_event_score at its point (three
+//   deviates);
+// - per interaction point (the flight ended inside the phantom), before the interaction is
+//   chosen: next_event_scores with skip_within_cm = kCounterRadiusCm, or the shell radius
+//   (two deviates).
+// All of these are scatter counts. Deviates from a stream of their own keep the walk
+// identical to the counting estimator's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "foundation/philox_streams.h"
+#include "physics/angular_densities.h"
+#include "scoring/expected_scores.h"
+#include "scoring/primary_expectation.h"
+#include "scoring/statistics.h"
+#include "transport/flight.h"
+#include "transport/run_setup.h"
+
+namespace drevik {
+
+// ---- The estimator in the run ----------------------------------------------------------
+
+// The shell around each counter inside which collisions are scored along the flights.
+constexpr double kShellRadiusCm = 1.5;
+
+// What the estimator reads besides the run set-up: the angular densities, the primary
+// fractions and the in-counter score of every source energy.
+struct ExpectedSetup {
+  AngularDensityTables angular;
+  PrimaryFractions primary;
+  std::array<InCounterScore, kEnergyBinCount + 1> source_in_counter{};
+};
+std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
+
+// The expected-value scorer of one worker. Primaries and the collisions of primaries in a
+// counter are exact and added once per run (add_exact_expectations); per history it scores
+// the next-event scores of the interaction points, the in-counter collisions of scattered
+// flights and the shell collisions of every flight, all as scatter.
+class ExpectedScorer {
+ public:
+  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected) : setup_(setup), expected_(expected) {}
+
+  // The estimator's own stream of a block (or of a fixed-sequence run, block 0 of seed 0).
+  void begin_block(std::uint64_t seed, std::uint64_t block) { uniforms_.reset(seed, block); }
+
+  void source(int /*bin*/, bool /*near_axis*/) {}
+  void flight(const Flight& flight);
+  void collision(const Point& at, const Direction& incoming, float energy_kev, const InteractionShares& shares);
+  void end_history(ScoreSums& sums) { history_.end_history(sums); }
+
+ private:
+  void add_scatter(int depth, int bin, double weight) {
+    history_.add(counter_cell(depth, kScatter, bin), weight);
+    history_.add(counter_cell(depth, kTotal, bin), weight);
+  }
+
+  const RunSetup& setup_;
+  const ExpectedSetup& expected_;
+  HistoryScore history_;
+  PhiloxUniforms uniforms_;
+  float in_counter_energy_kev_ = -1.0F;
+  InCounterScore in_counter_;
+  NextEventScores next_event_;
+};
+
+// Adds the exact expectations of the run to the statistics: the incident counts, the
+// primaries and the scatter of the primaries' collisions inside the counters, each bin's
+// histories times its fractions (no variance).
+void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected, RunStatistics& statistics);
+
+}  // namespace drevik

@@ -1,0 +1,190 @@
+#include "scoring/expected_scores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace drevik {
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+}  // namespace
+
+namespace {
+
+// What the next-event scores of one interaction point share across the counters.
+struct InteractionPoint {
+  Vector3 position;
+  Vector3 incoming;  // unit
+  float energy_kev = 0.0F;
+  EnergyDensities densities;
+  double mu = 0.0;
+  double coherent_share = 0.0;    // mu_coh / mu
+  double incoherent_share = 0.0;  // mu_incoh / mu
+  int coherent_bin = 0;
+};
+
+InteractionPoint interaction_point(const Point& point, const Direction& incoming, float energy_kev,
+                                   const InteractionShares& shares, const AngularDensityTables& angular) {
+  InteractionPoint at;
+  at.position = to_vector(point);
+  at.incoming = unit_vector(incoming);
+  at.energy_kev = energy_kev;
+  at.densities = densities_at_energy(angular, energy_kev);
+  at.mu = shares.total_per_cm;
+  at.coherent_share =
+      static_cast<double>(shares.absorbing_or_coherent_share) - static_cast<double>(shares.photoelectric_share);
+  at.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
+  at.coherent_bin = tally_bin(energy_kev);
+  return at;
+}
+
+// The score of one counter: one direction v uniform in solid angle over the cone (or, from
+// inside the counter, the sphere) of directions that meet it: 1 - cos(gamma) uniform on
+// [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform.
+std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, const InteractionTable& interaction,
+                                   const TransportTables& transport, const AngularDensityTables& angular, double u1,
+                                   double cos_azimuth, double sin_azimuth) {
+  std::array<BinScore, 2> score{};
+  const Vector3 to_centre{-at.position.x, -at.position.y, kCounterDepthCm[depth] - at.position.z};
+  const double distance_squared = dot(to_centre, to_centre);
+  const bool inside = distance_squared <= kCounterRadiusSquaredCm2;
+  Vector3 axis{0.0, 0.0, 1.0};
+  double one_minus_cos = 2.0 * u1;
+  double solid_angle = 2.0 * kTwoPi;
+  double distance = 0.0;
+  if (!inside) {
+    distance = std::sqrt(distance_squared);
+    axis = (1.0 / distance) * to_centre;
+    // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
+    const double q = kCounterRadiusSquaredCm2 / distance_squared;
+    const double cone = q / (1.0 + std::sqrt(1.0 - q));
+    one_minus_cos = u1 * cone;
+    solid_angle = kTwoPi * cone;
+  }
+  const double cos_gamma = 1.0 - one_minus_cos;
+  const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
+  Vector3 b1;
+  Vector3 b2;
+  complete_basis(axis, b1, b2);
+  const Vector3 v = cos_gamma * axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
+  // Path to the counter's surface (0 from inside), cut where the ray leaves the phantom. A
+  // counter wholly inside the phantom is reached before the ray can leave it (the cylinder is
+  // convex); only the counter on the surface needs the exit.
+  double path = 0.0;
+  if (!inside) {
+    const double off_axis = distance * sin_gamma;
+    const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, kCounterRadiusSquaredCm2 - off_axis * off_axis));
+    path = kCounterDepthCm[depth] < kCounterRadiusCm ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
+  }
+  // sin(theta/2) = |v - u| / 2 for the scattering angle theta between u and v.
+  const double half_angle_sine = 0.5 * length(v - at.incoming);
+  const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
+  if (at.coherent_share > 0.0 && density.coherent > 0.0) {
+    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path)};
+  }
+  if (at.incoherent_share > 0.0 && density.incoherent > 0.0) {
+    // Compton: E' = E / (1 + (E / 511) (1 - cos theta)), 1 - cos theta = 2 sin^2(theta/2).
+    const auto outgoing_kev = static_cast<float>(
+        at.densities.energy_kev / (1.0 + at.densities.compton_ratio * 2.0 * half_angle_sine * half_angle_sine));
+    if (!(outgoing_kev < kEnergyCutoffKev)) {
+      const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
+      score[1] = {tally_bin(outgoing_kev),
+                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path)};
+    }
+  }
+  return score;
+}
+
+}  // namespace
+
+void next_event_scores(const Point& point, const Direction& incoming, float energy_kev, const InteractionShares& shares,
+                       const InteractionTable& interaction, const TransportTables& transport,
+                       const AngularDensityTables& angular, double u1, double u2, double skip_within_cm,
+                       NextEventScores& scores) {
+  const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
+  const double cos_azimuth = std::cos(kTwoPi * u2);
+  const double sin_azimuth = std::sin(kTwoPi * u2);
+  const double skip_squared = skip_within_cm * skip_within_cm;
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    auto& score = scores.depth[static_cast<std::size_t>(depth)];
+    score = {};
+    const double dz = at.position.z - kCounterDepthCm[depth];
+    const double distance_squared = at.position.x * at.position.x + at.position.y * at.position.y + dz * dz;
+    if (skip_within_cm > 0.0 && distance_squared <= skip_squared) continue;
+    score = score_counter(at, depth, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
+  }
+}
+
+std::array<BinScore, 2> next_event_score(const Point& point, const Direction& incoming, float energy_kev,
+                                         const InteractionShares& shares, const InteractionTable& interaction,
+                                         const TransportTables& transport, const AngularDensityTables& angular,
+                                         int depth, double u1, double u2) {
+  const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
+  return score_counter(at, depth, interaction, transport, angular, u1, std::cos(kTwoPi * u2), std::sin(kTwoPi * u2));
+}
+
+ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
+                               double shell_radius_cm, double u) {
+  ShellCollision collision;
+  const Vector3 p = to_vector(start);
+  const Vector3 v = unit_vector(direction);
+  const SphereChord shell = ray_sphere_chord(p, v, depth_cm, shell_radius_cm);
+  if (!shell.meets) return collision;
+  const double last = std::min(shell.exit_cm, phantom_exit_distance(p, v));
+  // The shell's chord less the counter's: up to two intervals along the ray, in the phantom.
+  const SphereChord counter = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
+  double low[2] = {shell.entry_cm, 0.0};
+  double high[2] = {last, 0.0};
+  if (counter.meets) {
+    high[0] = std::min(last, counter.entry_cm);
+    low[1] = counter.exit_cm;
+    high[1] = last;
+  }
+  double probability[2] = {0.0, 0.0};
+  for (int i = 0; i < 2; ++i) {
+    if (high[i] > low[i]) {
+      probability[i] = std::exp(-mu_per_cm * low[i]) * -std::expm1(-mu_per_cm * (high[i] - low[i]));
+    }
+  }
+  collision.probability = probability[0] + probability[1];
+  if (!(collision.probability > 0.0)) return collision;
+  // One point from the collision density mu exp(-mu t) on the intervals: pick an interval
+  // by its probability, then invert the truncated exponential on it.
+  double w = u * collision.probability;
+  int i = 0;
+  if (w >= probability[0] && probability[1] > 0.0) {
+    w -= probability[0];
+    i = 1;
+  }
+  const double fraction = std::clamp(w / probability[i], 0.0, 1.0);
+  double t = low[i] - std::log1p(fraction * std::expm1(-mu_per_cm * (high[i] - low[i]))) / mu_per_cm;
+  t = std::clamp(t, low[i], high[i]);
+  collision.point = {static_cast<float>(p.x + t * v.x), static_cast<float>(p.y + t * v.y),
+                     static_cast<float>(p.z + t * v.z)};
+  return collision;
+}
+
+double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
+                                     double depth_cm) {
+  const Vector3 p = to_vector(start);
+  const Vector3 v = unit_vector(direction);
+  const SphereChord chord = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
+  if (!chord.meets) return 0.0;
+  const double last = std::min(chord.exit_cm, phantom_exit_distance(p, v));
+  if (!(last > chord.entry_cm)) return 0.0;
+  // exp(-mu a) - exp(-mu b), written so that a short chord keeps its digits.
+  return std::exp(-mu_per_cm * chord.entry_cm) * -std::expm1(-mu_per_cm * (last - chord.entry_cm));
+}
+
+void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
+                             InCounterScore& score) {
+  score.coherent = {tally_bin(energy_kev), static_cast<double>(shares.absorbing_or_coherent_share) -
+                                               static_cast<double>(shares.photoelectric_share)};
+  score.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
+  incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);
+}
+
+}  // namespace drevik

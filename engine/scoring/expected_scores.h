@@ -1,0 +1,92 @@
+// The expected-value scores of the scattered photons, point by point and flight by flight:
+// the next-event scores of an interaction point, the expected collisions inside a counter
+// and in a shell around it. See expected_scorer.h for how they make one estimator.
+#pragma once
+
+#include <array>
+
+#include "foundation/energy_grid.h"
+#include "physics/angular_densities.h"
+#include "physics/interaction_coefficients.h"
+#include "transport/counter_geometry.h"
+#include "transport/geometry.h"
+#include "transport/transport_tables.h"
+
+namespace drevik {
+
+// ---- Scatter: next-event scores at an interaction point -----------------------------
+
+struct BinScore {
+  int bin = 0;  // tally bin; 0: nothing scored
+  double weight = 0.0;
+};
+
+// Per depth index 1..6: [0] the coherent score, [1] the incoherent score (either may be
+// empty; their bins may coincide). All are scatter counts.
+struct NextEventScores {
+  std::array<std::array<BinScore, 2>, kDepthCount + 1> depth{};
+};
+
+// The next-event scores of an interaction point (photoabsorptions included), before the
+// interaction is chosen: for each counter, (mu_coh / mu) P_coh + (mu_incoh / mu) P_incoh,
+// P = Omega f(theta) exp(-mu(E') t) for one direction drawn uniformly in solid angle
+// within the cone Omega of directions from the point that meet the counter (u1, u2 in
+// [0, 1), the same pair for all counters), f the normalised angular density per steradian
+// at the angle theta between the incoming direction and that direction, t the path in
+// the phantom to the counter's surface, E' the outgoing energy at theta (E for coherent,
+// Compton for incoherent); binned at E', nothing below the energy cut-off. From inside a
+// counter the cone is the whole sphere and t = 0 (every next flight counts).
+// Counters whose centre lies within skip_within_cm of the point score nothing here, because
+// the collisions that near them are scored along the flights instead: 0 skips none,
+// kCounterRadiusCm skips the counter containing the point (in_counter_collision_probability),
+// a shell radius skips the shell too (shell_collision).
+// shares are interaction_shares at energy_kev.
+void next_event_scores(const Point& point, const Direction& incoming, float energy_kev, const InteractionShares& shares,
+                       const InteractionTable& interaction, const TransportTables& transport,
+                       const AngularDensityTables& angular, double u1, double u2, double skip_within_cm,
+                       NextEventScores& scores);
+
+// The same for the one counter at depth index depth.
+std::array<BinScore, 2> next_event_score(const Point& point, const Direction& incoming, float energy_kev,
+                                         const InteractionShares& shares, const InteractionTable& interaction,
+                                         const TransportTables& transport, const AngularDensityTables& angular,
+                                         int depth, double u1, double u2);
+
+// ---- Collisions inside a counter ----------------------------------------------------------
+
+// Probability that a flight from start in direction (attenuation mu) ends inside the
+// counter at depth_cm and inside the phantom: exp(-mu a) - exp(-mu b) with [a, b] the part
+// of the ray in counter and phantom (a flight ending outside the phantom escapes).
+double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm);
+
+// The expected count of a collision inside a counter, whose next flight always counts:
+// (mu_coh / mu) in the bin of E, plus (mu_incoh / mu) spread over the bins of the
+// outgoing energy by the incoherent angular density, nothing below the cut-off.
+// It depends on the energy only; callers may keep it for the last energy seen.
+struct InCounterScore {
+  BinScore coherent;
+  double incoherent_share = 0.0;  // mu_incoh / mu
+  OutgoingBinShares incoherent;   // weight of bin b: incoherent_share x incoherent.share[b]
+};
+void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
+                             InCounterScore& score);
+
+// ---- Collisions in a shell around a counter ---------------------------------------------
+
+// The next region by variance: interaction points just outside a counter, whose next-event
+// scores are large (the cone is wide) but rare. Instead of the next-event score of the
+// collisions that happen there, every flight crossing the shell between the counter and
+// shell_radius_cm scores probability x next_event_score(point) for the counter at depth_cm,
+// the point drawn (with u) from the flight's collision density mu exp(-mu t) on the part
+// of its ray inside the shell, outside the counter and inside the phantom; probability is
+// that part's collision probability. The mean is that of the replaced scores (the
+// expected-value idea once more); next_event_scores must then skip the counter within
+// shell_radius_cm. point is unset when probability is 0.
+struct ShellCollision {
+  double probability = 0.0;
+  Point point;
+};
+ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
+                               double shell_radius_cm, double u);
+
+}  // namespace drevik

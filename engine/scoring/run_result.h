@@ -1,0 +1,37 @@
+// What a run hands to its writers: every score cell with its variance and the per-depth
+// moments, and the counts and their standard uncertainties in the results file's layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "foundation/energy_grid.h"
+#include "scoring/score_cells.h"
+#include "scoring/statistics.h"
+#include "transport/counter_geometry.h"
+
+namespace drevik {
+
+// Photon counts in the results file's layout: the incident column, and per depth and kind
+// the counters' counts. Kept in double so that counts stay exact beyond 2^24.
+struct Tallies {
+  BinCountArray incident_count{};  // source photons entering within 0.5 cm of the axis
+  // counter_tally[depth 1..6][kind 1..3][bin 1..600]
+  std::array<std::array<BinCountArray, kKindCount + 1>, kDepthCount + 1> counter_tally{};
+};
+
+struct RunResult {
+  RunStatistics statistics;  // every cell with its variance, and the per-depth moments
+  Tallies tallies;           // the counts in the results file's layout
+  Tallies deviations;        // their standard uncertainties
+  std::int64_t histories = 0;
+  std::int64_t flights = 0;
+  double cpu_seconds = 0.0;
+};
+
+// Counts and their standard uncertainties in the layout of the results file (kind 3 the
+// sum of kinds 1 and 2, as scored).
+void tallies_from_cells(const CellArray& cells, Tallies& tallies);
+void standard_deviations_from_variances(const CellArray& variances, Tallies& deviations);
+
+}  // namespace drevik

@@ -1,0 +1,58 @@
+// The counting scorer: a flight through a counter counts once there, under its kind and bin.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "scoring/counting_scorer.h"
+
+namespace drevik {
+namespace {
+
+// The counts of one history, read back from the sums it ends into.
+double counted(const ScoreSums& sums, int depth, int kind, int bin) { return sums.sum[counter_cell(depth, kind, bin)]; }
+
+Flight flight_between(Point start, Point end, float energy_kev, int kind, bool leaves_phantom = false) {
+  Flight flight;
+  flight.start = start;
+  flight.end = end;
+  flight.energy_kev = energy_kev;
+  flight.kind = kind;
+  flight.leaves_phantom = leaves_phantom;
+  return flight;
+}
+
+TEST(CountingScorer, CountsOncePerDepthUnderKindAndBin) {
+  auto scorer = std::make_unique<CountingScorer>();
+  auto sums = std::make_unique<ScoreSums>();
+  // Along the axis through every sphere, both directions, as primary then scatter.
+  scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 21.0F}, 60.0F, kPrimary));
+  scorer->flight(flight_between({0.0F, 0.1F, 25.0F}, {0.0F, 0.0F, 4.0F}, 30.2F, kScatter));
+  scorer->end_history(*sums);
+  double everything = 0.0;
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    EXPECT_EQ(counted(*sums, depth, kPrimary, 120), 1.0) << depth;
+    EXPECT_EQ(counted(*sums, depth, kScatter, 61), depth >= 3 ? 1.0 : 0.0) << depth;
+    EXPECT_EQ(counted(*sums, depth, kTotal, 61) + counted(*sums, depth, kTotal, 120), depth >= 3 ? 2.0 : 1.0);
+    for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
+      everything += counted(*sums, depth, kPrimary, bin) + counted(*sums, depth, kScatter, bin);
+    }
+  }
+  EXPECT_EQ(everything, 6.0 + 4.0);
+}
+
+TEST(CountingScorer, AFlightLeavingThePhantomCountsAsAHalfLine) {
+  // Out through the entrance face 0.56 cm from the axis, ending just above it before the
+  // outer half of the counter at depth 0; and out through the side, far beyond every counter.
+  auto scorer = std::make_unique<CountingScorer>();
+  auto sums = std::make_unique<ScoreSums>();
+  scorer->flight(flight_between({1.5F, 0.0F, 0.5F}, {0.525F, 0.0F, -0.02F}, 40.0F, kScatter, true));
+  scorer->flight(flight_between({25.0F, 0.0F, 12.0F}, {80.0F, 0.0F, 3.0F}, 40.0F, kScatter, true));
+  scorer->end_history(*sums);
+  EXPECT_EQ(counted(*sums, 1, kScatter, 80), 1.0);
+  double everything = 0.0;
+  for (const double count : sums->sum) everything += count;
+  EXPECT_EQ(everything, 2.0);  // the scatter count and its total
+}
+
+}  // namespace
+}  // namespace drevik

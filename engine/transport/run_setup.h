@@ -1,0 +1,35 @@
+// What a run reads and never changes: the conditions, the values derived from them, the
+// data tables, the incident spectrum, the transport's lookup tables and the number of
+// histories of every source bin. Filled once before the first history (prepare_run loads
+// it from the data files), then shared read-only by every worker of the run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/energy_grid.h"
+#include "foundation/run_conditions.h"
+#include "physics/material_tables.h"
+#include "transport/transport_tables.h"
+
+namespace drevik {
+
+struct RunSetup {
+  RunConditions conditions;
+  DerivedValues derived;
+  AttenuationTable attenuation;
+  BinArray incident_spectrum{};  // share of the field's photons per bin, bins 2..n sum to 1
+  MaterialTables material;
+  TransportTables transport_tables;
+  int bin_count = 0;                                              // n(kV): source bins 1..n
+  std::array<std::int64_t, kEnergyBinCount + 1> bin_histories{};  // histories started per source bin
+  std::int64_t total_histories = 0;
+  std::string material_file;  // where the material tables came from, for messages
+};
+
+// The last step of a set-up whose conditions, derived values, spectrum and material tables
+// are filled in: the lookup tables and the histories of every source bin.
+void complete_run_setup(RunSetup& setup);
+
+}  // namespace drevik
