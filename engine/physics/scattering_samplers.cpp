@@ -51,7 +51,7 @@ template <class Generator>
 IncoherentResult sample_incoherent(float energy_kev, const FormFactorTable& form_factor, const ScatteringIndex& index,
                                    Generator& generator) {
   const float lambda = kSamplerElectronRestEnergyKev / energy_kev;  // wavelength in Compton units
-  const float branch_share = (lambda + 2.0F) / (9.0F * lambda + 2.0F);
+  const float branch_share = kahn_branch_share(energy_kev);
   float angle = 0.0F;
   for (int tries = 0;; ++tries) {
     if (tries == kMaxSamplerTries) throw SamplingStalled("incoherent scattering", energy_kev);

@@ -93,4 +93,11 @@ std::string default_conditions(const std::string& name_line, const std::string& 
          name_line + "\r\n";
 }
 
+bool has_temporary_file(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace drevik::testing

@@ -48,6 +48,9 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
 
 std::string read_file(const std::filesystem::path& file);
 
+// Whether the folder holds a temporary file of an unfinished write (".name.tmp-XXXXXX").
+bool has_temporary_file(const std::filesystem::path& folder);
+
 // A summary file without the lines that differ between runs of the same numbers: its
 // CPU time and its first line, which names the results file.
 std::string summary_data(const std::string& text);

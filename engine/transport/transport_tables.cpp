@@ -6,6 +6,8 @@
 
 namespace drevik {
 
+namespace {
+
 void prepare_deviate_tables(DeviateTables& deviates) {
   for (int value = 0; value < kDeviateValueCount; ++value) {
     // The same expressions as a draw and its use: u = m / 16384.1, -ln(u), psi = u x pi x 2.
@@ -16,6 +18,8 @@ void prepare_deviate_tables(DeviateTables& deviates) {
     deviates.sin_azimuth[static_cast<std::size_t>(value)] = std::sin(psi);
   }
 }
+
+}  // namespace
 
 void prepare_transport_tables(const MaterialTables& material, TransportTables& tables) {
   prepare_interaction_index(material.interaction, tables.interaction);

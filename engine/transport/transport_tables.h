@@ -29,8 +29,6 @@ struct TransportTables {
   DeviateTables deviates;        // for free paths and azimuths
 };
 
-void prepare_deviate_tables(DeviateTables& deviates);
-
 // Fills all three from the material tables.
 void prepare_transport_tables(const MaterialTables& material, TransportTables& tables);
 

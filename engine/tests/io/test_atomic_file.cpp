@@ -16,14 +16,8 @@ namespace drevik {
 namespace {
 
 using drevik::testing::read_file;
+using drevik::testing::has_temporary_file;
 using drevik::testing::ScratchFolder;
-
-bool has_temporary_file(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
-  }
-  return false;
-}
 
 TEST(WriteFileReplacing, ReplacesAnExistingFileWhole) {
   const ScratchFolder folder;

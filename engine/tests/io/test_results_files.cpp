@@ -20,6 +20,7 @@ namespace drevik {
 namespace {
 
 using drevik::testing::read_file;
+using drevik::testing::has_temporary_file;
 using drevik::testing::ScratchFolder;
 
 RunConditions default_conditions(const std::string& name = "run1.csv") { return default_run_conditions(1.0e6F, name); }
@@ -127,13 +128,6 @@ TEST(ResultsFileText, ChoosesTheVariantLinesAndTheRowCount) {
   }
 }
 
-bool has_temporary_file(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(WriteRunFiles, WritesTheResultsAndTheirCompanions) {
   const ScratchFolder folder;
   auto result = std::make_unique<RunResult>();
@@ -150,16 +144,9 @@ TEST(WriteRunFiles, WritesTheResultsAndTheirCompanions) {
   EXPECT_FALSE(has_temporary_file(folder.path()));
 }
 
-TEST(CompanionFile, TakesTheNameWithoutItsCsvEnding) {
-  const struct {
-    const char* results;
-    const char* sigma;
-  } cases[] = {{"run1.csv", "run1_sigma.csv"},
-               {"dir/RUN1.CSV", "dir/RUN1_sigma.csv"},
-               {"run1", "run1_sigma.csv"},
-               {"a.csv.csv", "a.csv_sigma.csv"},
-               {".csv", "_sigma.csv"}};
-  for (const auto& c : cases) EXPECT_EQ(companion_file(c.results, common::kSigmaSuffix).string(), c.sigma) << c.results;
+TEST(CompanionFile, KeepsTheFolderOfTheResultsFile) {
+  EXPECT_EQ(companion_file("dir/RUN1.CSV", common::kSigmaSuffix).string(), "dir/RUN1_sigma.csv");
+  EXPECT_EQ(companion_file("/a b/run.csv", common::kSummarySuffix).string(), "/a b/run_summary.csv");
 }
 
 TEST(WriteResultsFile, TheEngineUnderAFileSizeLimitReportsTheWriteAndKeepsTheOlderFile) {

@@ -93,7 +93,7 @@ TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
     EXPECT_TRUE(std::filesystem::exists(path / name)) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(path / "bad.csv"));
-  // A row without a seed is the described run of its conditions, byte for byte.
+  // A row without a seed is the interactive run of its conditions, byte for byte.
   const ScratchFolder single;
   single.write("B2F.dat", default_conditions("a.csv", "0000000200."));
   ASSERT_EQ(drevik::testing::run_engine_program(single.path(), "\n\n").exit_status, 0);

@@ -24,7 +24,7 @@ Flight flight_between(Point start, Point end, float energy_kev, int kind, bool l
 TEST(CountingScorer, CountsOncePerDepthUnderKindAndBin) {
   auto scorer = std::make_unique<CountingScorer>();
   auto sums = std::make_unique<ScoreSums>();
-  // Along the axis through every sphere, both directions, as primary then scatter.
+  // Along the axis through every counter, both directions, as primary then scatter.
   scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 21.0F}, 60.0F, kPrimary));
   scorer->flight(flight_between({0.0F, 0.1F, 25.0F}, {0.0F, 0.0F, 4.0F}, 30.2F, kScatter));
   scorer->end_history(*sums);

@@ -250,7 +250,7 @@ TEST(RunTransport, OneHistoryTakesItsDrawsInOrder) {
       // photon is counted as incident and then ends without a flight.
       {"entry redrawn, 1 keV ends at once", 2, 1.0F, {0, 0, kCentre, kCentre}, 4, {}, 0},
       // A first flight deviate of 0 draws the pair again; the second pair's -ln(u) / mu is
-      // 2.01 cm at 60 keV and its second deviate 0 absorbs the photon in the 2 cm sphere.
+      // 2.01 cm at 60 keV and its second deviate 0 absorbs the photon in the 2 cm counter.
       {"flight pair redrawn", 120, 1.0F, {kCentre, kCentre, 0, 16000, 11000, 0}, 6, {1, 2}, 120},
       // 2.0 keV is transported; the incoherent event (second Kahn branch, xi = 1.0076, a
       // tie-accepted binding draw) leaves 1.985 keV, so no azimuth is drawn.
@@ -291,7 +291,7 @@ TEST(RunTransport, PrimariesAtTheSurfaceAreExactlyTheIncidentPhotons) {
   const auto& tally = result->tallies.counter_tally;
   for (const int bin : {40, 120}) {
     EXPECT_GT(result->tallies.incident_count[bin], 400.0);
-    // Every photon entering within 0.5 cm of the axis starts inside the depth-0 sphere.
+    // Every photon entering within 0.5 cm of the axis starts inside the counter at depth 0.
     EXPECT_EQ(tally[1][kPrimary][bin], result->tallies.incident_count[bin]) << bin;
   }
   // Primaries keep their energy.
@@ -349,7 +349,7 @@ TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
   ASSERT_GT(result_->histories, 3000000);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const double depth_cm = kCounterDepthCm[depth];
-    // Rays through the sphere entered within 0.5 x 70 / (70 + depth) of the axis.
+    // Rays through the counter entered within 0.5 x 70 / (70 + depth) of the axis.
     const double divergence = std::pow(70.0 / (70.0 + depth_cm), 2.0);
     double expected = 0.0;
     double counted = 0.0;
@@ -358,7 +358,7 @@ TEST_F(DefaultRun, PrimariesAgreeWithTheAttenuationOfTheDivergentBeam) {
       const double incident = tallies.incident_count[bin];
       if (incident == 0.0) continue;
       const double mu = total_coefficient(setup_->material.interaction, bin * 0.5);
-      // A ray at distance b from the centre enters the sphere at depth - sqrt(0.25 - b^2)
+      // A ray at distance b from the centre enters the counter at depth - sqrt(0.25 - b^2)
       // (not before the surface); b^2 is uniform over the cross-section, so the mean of
       // exp(mu sqrt(0.25 - b^2)) is 2 (e^a (a - 1) + 1) / a^2 with a = mu / 2.
       double transmitted = 1.0;
