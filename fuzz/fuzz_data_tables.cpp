@@ -10,7 +10,7 @@
 #include "foundation/errors.h"
 #include "physics/scattering_samplers.h"
 #include "foundation/lagged_fibonacci.h"
-#include "transport/photon_loop.h"
+#include "transport/transport_tables.h"
 
 using namespace drevik;
 
@@ -22,21 +22,21 @@ constexpr int kEventsPerEnergy = 8;
 
 void use_material(const MaterialTables& material) {
   static TransportTables tables;
-  prepare_interaction_index(material.interaction, tables);
-  prepare_scattering_index(material.form_factor, tables);
+  prepare_interaction_index(material.interaction, tables.interaction);
+  prepare_scattering_index(material.form_factor, tables.scattering);
   RandomGenerator generator;
   seed_generator(generator);
   for (const float energy : kEnergiesKev) {
-    const InteractionShares shares = interaction_shares(material.interaction, tables, energy);
+    const InteractionShares shares = interaction_shares(material.interaction, tables.interaction, energy);
     fuzz::require(std::isfinite(shares.total_per_cm) && shares.total_per_cm > 0.0F, "a total coefficient");
     fuzz::require(shares.photoelectric_share >= 0.0F && shares.photoelectric_share <= 1.0F, "a photoelectric share");
     for (int event = 0; event < kEventsPerEnergy; ++event) {
       // A SamplingStalled escaping from here is a finding: the loader let a table through
       // that a sampler cannot use.
-      const IncoherentResult incoherent = sample_incoherent(energy, material.form_factor, tables, generator);
+      const IncoherentResult incoherent = sample_incoherent(energy, material.form_factor, tables.scattering, generator);
       fuzz::require(incoherent.energy_kev > 0.0F && incoherent.energy_kev <= energy, "an incoherent energy");
       fuzz::require(std::fabs(incoherent.angle.cos_theta) <= 1.0F, "an incoherent cosine");
-      const ScatteringAngle coherent = sample_coherent(energy, material.form_factor, tables, generator);
+      const ScatteringAngle coherent = sample_coherent(energy, material.form_factor, tables.scattering, generator);
       fuzz::require(std::fabs(coherent.cos_theta) <= 1.0F && coherent.sin_theta >= 0.0F, "a coherent angle");
     }
   }

@@ -31,7 +31,7 @@ constexpr float kSpectrumVoltageKv = 20.0F;
 void run_with(std::string_view text, Charset charset) {
   std::istringstream in{std::string(text)};
   try {
-    const RunConditions conditions = read_run_conditions(in, kRunConditionsFileName, charset);
+    const RunConditions conditions = read_run_conditions(in, std::string(kRunConditionsFileName), charset);
     const DerivedValues derived = derive_run_values(conditions);
     (void)echo_lines(conditions);
     check_run_conditions(conditions);
