@@ -3,9 +3,12 @@
 // undergoes at the end of a flight.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
+#include "foundation/table_search.h"
 #include "physics/material_tables.h"
 
 namespace drevik {
@@ -36,10 +39,34 @@ struct InteractionIndex {
 void prepare_interaction_index(const InteractionTable& table, InteractionIndex& index);
 
 // The first record k >= 2 whose energy exceeds E (the last record when none does).
-int record_above(const InteractionTable& table, float energy_kev, int guess = 2);
+inline int record_above(const InteractionTable& table, float energy_kev, int guess = 2) {
+  return first_index_above([&table](int k) { return table.records[k].energy_kev; }, energy_kev, guess,
+                           table.record_count);
+}
 
 // The coefficients at energy E, log-log interpolated between the first record above E (from
-// record 2 on) and the one before it.
-InteractionShares interaction_shares(const InteractionTable& table, const InteractionIndex& index, float energy_kev);
+// record 2 on) and the one before it. Inline: the photon loop looks them up at every new
+// energy.
+inline InteractionShares interaction_shares(const InteractionTable& table, const InteractionIndex& index,
+                                            float energy_kev) {
+  const int bin = static_cast<int>(energy_kev / kBinWidthKev);
+  const int k = record_above(table, energy_kev,
+                             index.record_above[static_cast<std::size_t>(std::clamp(bin, 0, kEnergyBinCount))]);
+  const float log_energy_low = index.log_energy[k - 1];
+  const float t = (std::log(energy_kev) - log_energy_low) / (index.log_energy[k] - log_energy_low);
+  auto log_log = [t, k](const std::array<float, kMaxInteractionRecords + 1>& logs) {
+    const float log_low = logs[k - 1];
+    return std::exp(log_low + (logs[k] - log_low) * t);
+  };
+  const float coherent = log_log(index.log_coherent);
+  const float incoherent = log_log(index.log_incoherent);
+  const float photoelectric = log_log(index.log_photoelectric);
+  InteractionShares shares;
+  shares.total_per_cm = photoelectric + incoherent + coherent;
+  shares.photoelectric_share = photoelectric / shares.total_per_cm;
+  shares.absorbing_or_coherent_share = (photoelectric + coherent) / shares.total_per_cm;
+  return shares;
+}
+
 
 }  // namespace drevik
