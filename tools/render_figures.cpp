@@ -17,8 +17,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "figure_export.h"
 #include "loaded_data.h"
-#include "plot_export.h"
 #include "results_viewer.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
@@ -101,15 +101,13 @@ int main(int argc, char* argv[]) {
   read_and_draw(viewer, first.fileName(), 0, "Option2");  // 0 cm
   viewer.overlay_file(second.fileName());
   ok = save(viewer, folder.filePath("viewer_overlay.png")) && ok;
-  auto* plot = control<velmora::SpectrumPlot>(viewer, "Picture1");
-  QString error;
+  const velmora::Chart& chart = control<velmora::SpectrumPlot>(viewer, "Picture1")->chart();
   bool exported = true;
   for (const QString name : {"figure.png", "figure.svg", "figure.pdf"}) {
     const QString path = folder.filePath(name);
-    bool written = false;
-    if (name.endsWith(".png")) written = velmora::save_plot_png(*plot, path, plot->drawing_size() * 2, &error);
-    if (name.endsWith(".svg")) written = velmora::save_plot_svg(*plot, path, &error);
-    if (name.endsWith(".pdf")) written = velmora::save_plot_pdf(*plot, path, &error);
+    QString error;
+    const bool written =
+        velmora::save_figure(chart, path, *velmora::figure_format_of(path), velmora::default_png_size(chart), &error);
     QTextStream(stdout) << (written ? "wrote " + path : "cannot write " + path + ": " + error) << Qt::endl;
     exported = exported && written;
   }
