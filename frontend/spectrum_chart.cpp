@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "plot_masks.h"
+#include "number_text.h"
 
 namespace velmora {
 

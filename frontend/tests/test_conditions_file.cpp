@@ -61,7 +61,7 @@ void TestConditionsFile::reads_leading_number_data() {
 void TestConditionsFile::reads_leading_number() {
   QFETCH(QString, text);
   QFETCH(double, value);
-  QCOMPARE(text_to_number(text), value);
+  QCOMPARE(read_leading_number(text).value(), value);
 }
 
 void TestConditionsFile::formats_with_mask_data() {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "figure_export.h"
-#include "plot_masks.h"
+#include "number_text.h"
 #include "results_reader.h"
 #include "spectrum_chart.h"
 #include "spectrum_plot.h"
