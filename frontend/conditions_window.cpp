@@ -1,6 +1,5 @@
 #include "conditions_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -90,12 +89,7 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
   connect(ui_->Command3, &QPushButton::clicked, this, &ConditionsWindow::quit);
   connect(ui_->Command4, &QPushButton::clicked, this, &ConditionsWindow::viewer_requested);
 
-  // The run settings: a small button in the free top corner, and the window's context menu.
-  connect(ui_->settings_button, &QToolButton::clicked, this, &ConditionsWindow::settings_requested);
-  auto* settings_action = new QAction("設定...", this);
-  connect(settings_action, &QAction::triggered, this, &ConditionsWindow::settings_requested);
-  addAction(settings_action);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
 
   show_default_conditions();
 }
