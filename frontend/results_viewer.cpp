@@ -13,6 +13,7 @@
 #include "companion_files.h"
 #include "file_names.h"
 #include "regular_file.h"
+#include "results_name.h"
 #include "results_reader.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
@@ -39,7 +40,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
       settings_(settings) {
   ui_->setupUi(this);
   setObjectName("Form2");
-  setWindowTitle("Velmora");
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
   ensure_velmora_resources();
   setWindowIcon(QIcon(QStringLiteral(":/resources/form2.png")));
 
@@ -173,7 +174,7 @@ void ResultsViewer::refresh_files() {
   refreshing_ = true;
   ui_->File1->clear();
   QDir folder(file_list_path_);
-  folder.setNameFilters({"*.csv"});  // name filters ignore case unless told otherwise
+  folder.setNameFilters({"*" + results_extension()});  // name filters ignore case unless told otherwise
   folder.setFilter(QDir::Files);
   folder.setSorting(QDir::Name | QDir::IgnoreCase);
   // Only regular files, links followed: a link to /dev/zero or a FIFO named *.csv is no results file.
@@ -202,7 +203,7 @@ void ResultsViewer::preview() {
   }
   values_.header_lines = lines;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  print_preview(ui_->Picture1->chart(), values_.header_lines);
+  print_preview(ui_->Picture1->chart_to_draw(), values_.header_lines);
   ui_->Text3->clear();
   ui_->Command1->setFocus();
 }
@@ -278,12 +279,12 @@ void ResultsViewer::draw() {
   choice.file_label = QFileInfo(loaded_.file_path).fileName();
   choice.axis_kev =
       ui_->energy_axis_choice->currentIndex() == 1 ? axis_for_tube_voltage(loaded_.tube_voltage_kv) : full_axis_kev;
-  draw_graph(ui_->Picture1->chart(), loaded_.results, plot_settings_, values_, choice);
+  draw_graph(ui_->Picture1->chart_to_draw(), loaded_.results, plot_settings_, values_, choice);
   ui_->Text3->setText(normaliser_text(plot_settings_));
 }
 
 void ResultsViewer::graph_clear() {
-  ui_->Picture1->chart().clear();
+  ui_->Picture1->chart_to_draw().clear();
   ui_->Text3->clear();
   plot_settings_.plot_drawn = 0;
 }
@@ -314,7 +315,7 @@ void ResultsViewer::mouse_moved(double x, double y) {
 void ResultsViewer::viewer_reset() {
   refresh_drives();
   set_folder_path(current_folder_of(volumes_, ui_->Drive1->currentText()));
-  ui_->Picture1->chart().clear();
+  ui_->Picture1->chart_to_draw().clear();
   ui_->Picture1->hide_crosshair();
   ui_->Text1->clear();
   ui_->Text2->clear();

@@ -36,7 +36,7 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QFrame(parent) {
   line2_ = new CrossLine("Line2", this);
 }
 
-Chart& SpectrumPlot::chart() {
+Chart& SpectrumPlot::chart_to_draw() {
   update();
   return chart_;
 }

@@ -15,10 +15,10 @@ class SpectrumPlot : public QFrame {
  public:
   explicit SpectrumPlot(QWidget* parent = nullptr);
 
-  // The chart shown, made for the inner area of the frame. Whatever is drawn on it shows at
-  // the surface's next paint.
-  Chart& chart();
+  // The chart shown, made for the inner area of the frame.
   const Chart& chart() const { return chart_; }
+  // The chart to draw on: what is drawn shows at the surface's next paint.
+  Chart& chart_to_draw();
   // The chart as shown: painted at the inner area's size, without the cross-hair.
   QImage image() const;
 

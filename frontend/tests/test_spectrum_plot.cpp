@@ -121,7 +121,7 @@ void TestSpectrumPlot::init() {
   data_ = LoadedResults();
   settings_ = PlotSettings();
   values_ = PlotWindowValues();
-  plot_->chart().clear();
+  plot_->chart_to_draw().clear();
 }
 
 void TestSpectrumPlot::load(double kv) {
@@ -156,7 +156,7 @@ void TestSpectrumPlot::user_coordinates() {
 
 void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   QCOMPARE(settings_.plot_drawn, 1);
   QCOMPARE(values_.plot_depth_index, 4);
   QCOMPARE(values_.legend_title, QString("depth = 10 cm"));
@@ -177,7 +177,7 @@ void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
 
 void TestSpectrumPlot::unchecked_total_keeps_the_total_as_scale() {
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4, true, true, false));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4, true, true, false));
   const QImage& image = plot_->image();
   const QRect interior = frame_interior();
   // Only the legend is red; the primary and scatter curves stay clearly below the top.
@@ -190,7 +190,7 @@ void TestSpectrumPlot::incident_graph() {
   load(150);
   values_.plot_depth_index = 3;
   values_.legend_title = "depth = 5 cm";
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(0));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(0));
   QCOMPARE(values_.legend_title, QString("Incident spectrum"));
   QCOMPARE(values_.plot_depth_index, 3);  // the depth of the last depth graph stays
   const QImage& image = plot_->image();
@@ -204,7 +204,7 @@ void TestSpectrumPlot::incident_graph() {
 void TestSpectrumPlot::magnified_curves_are_clipped() {
   load(150);
   settings_.vertical_factor = 0.25;
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(1));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(1));
   double largest = 0;
   for (int n = 1; n <= 300; ++n) largest = std::max(largest, data_.loaded_tally[1][3][n]);
   QCOMPARE(settings_.plot_normaliser, largest * 0.25);
@@ -216,7 +216,7 @@ void TestSpectrumPlot::magnified_curves_are_clipped() {
 
 void TestSpectrumPlot::zero_normaliser_draws_no_curve() {
   values_.header_lines = viewer_test::condition_lines(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(2));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(2));
   QCOMPARE(settings_.plot_normaliser, 0.0);
   QCOMPARE(normaliser_text(settings_), QString("0"));
   const QRect curves(frame_interior().topLeft(),
@@ -268,7 +268,7 @@ void TestSpectrumPlot::read_out() {
   QCOMPARE(velmora::read_out(x, y, data_, settings_, values_, incident).kind, ReadOut::Kind::none);
 
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const ReadOut result = velmora::read_out(x, y, data_, settings_, values_, incident);
   QCOMPARE(int(result.kind), kind);
   QCOMPARE(result.bin, bin);
@@ -351,7 +351,7 @@ void TestSpectrumPlot::bands() {
   GraphChoice choice = graph(1);
   choice.bands = bands;
   choice.sigma = sigma_share > 0 ? &sigma : nullptr;
-  draw_graph(plot_->chart(), data_, settings_, values_, choice);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
   const QImage& image = plot_->image();
   // Between the grid lines at 50 and 100 keV, under the frame's top where the total runs.
   for (const double x : {1300.0, 1700.0}) {
@@ -372,7 +372,7 @@ void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
   QCOMPARE(tube_voltage_kv(values_.header_lines), std::optional<double>(80.0));
   GraphChoice choice = graph(1);
   choice.axis_kev = axis_for_tube_voltage(80);
-  draw_graph(plot_->chart(), data_, settings_, values_, choice);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
   QCOMPARE(plot_->chart().state().axis_kev, 80.0);
   const QImage& image = plot_->image();
   // Grid lines every 10 keV (750 units), none at the 300 keV axis's 50 keV (1000 units).
@@ -406,7 +406,7 @@ void TestSpectrumPlot::magnification_mark() {
   // Drawn beside the vertical axis title, below " /0.5keV".
   load(150);
   settings_.vertical_factor = factors.last();
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QRect below_title(plot_->chart().to_pixel(-690, 640).toPoint(), plot_->chart().to_pixel(-350, 590).toPoint());
   const bool dark =
       topmost_row(plot_->image(), Qt::black, below_title) >= 0 ||
@@ -421,7 +421,7 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
   auto draw_file = [&](const QString& label, int depth) {
     GraphChoice choice = graph(depth);
     choice.file_label = label;
-    draw_graph(plot_->chart(), data_, settings_, values_, choice);
+    draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
   };
   draw_file("a.csv", 1);
   draw_file("a.csv", 6);
@@ -458,7 +458,7 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
 
 void TestSpectrumPlot::png_has_the_requested_size() {
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.png");
   const QSize twice = plot_->chart().surface_size() * 2;
   QString error;
@@ -475,7 +475,7 @@ void TestSpectrumPlot::png_has_the_requested_size() {
 
 void TestSpectrumPlot::svg_is_vector() {
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.svg");
   QString error;
   QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::svg, {}, &error), qPrintable(error));
@@ -501,7 +501,7 @@ void TestSpectrumPlot::pdf_renders_the_total_curve() {
   const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
   if (pdftoppm.isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
   load(150);
-  draw_graph(plot_->chart(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.pdf");
   QString error;
   QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::pdf, {}, &error), qPrintable(error));
