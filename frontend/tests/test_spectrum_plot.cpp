@@ -78,6 +78,7 @@ class TestSpectrumPlot : public QObject {
   void initTestCase();
   void init();
   void user_coordinates();
+  void chart_without_a_widget();
   void depth_graph_scaled_to_its_total();
   void unchecked_total_keeps_the_total_as_scale();
   void incident_graph();
@@ -152,6 +153,26 @@ void TestSpectrumPlot::user_coordinates() {
   QCOMPARE(plot_->chart().to_pixel(6100, -130), QPointF(885, 581));
   const QPointF user = plot_->chart().to_user(plot_->chart().to_pixel(3000, 500));
   QVERIFY(qAbs(user.x() - 3000) < 1e-9 && qAbs(user.y() - 500) < 1e-9);
+}
+
+// A chart drawn without any widget, on a surface of the same size and font, paints the same
+// pixels as the one on the screen.
+void TestSpectrumPlot::chart_without_a_widget() {
+  load(150);
+  Chart chart;
+  chart.set_surface(plot_->chart().surface_size(), chart_font(plot_->logicalDpiY()));
+  PlotSettings settings;
+  PlotWindowValues values = values_;
+  GraphChoice choice = graph(4);
+  choice.bands = true;
+  draw_graph(chart, data_, settings, values, choice);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  QImage painted(chart.surface_size(), QImage::Format_RGB32);
+  QPainter painter(&painted);
+  paint_chart(painter, chart, QSizeF(painted.size()));
+  painter.end();
+  QCOMPARE(painted, plot_->image());
+  QVERIFY(count_pixels(painted, reddish) > 100);
 }
 
 void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
