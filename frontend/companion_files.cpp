@@ -101,7 +101,8 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
     }
   }
   if (read->rows.size() > size_t(common::kDepthCount)) {
-    return fail_at(heading_line + 1 + common::kDepthCount, "expected the end of the file after the 20 cm row");
+    return fail_at(heading_line + 1 + common::kDepthCount,
+                   QString("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
   }
   return table;
 }
