@@ -1,5 +1,6 @@
 #include "summary_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -91,7 +92,10 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     heading_found = true;
     break;
   }
-  if (!heading_found) return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
+  if (!heading_found) {
+    line_number = std::max(line_number, 1);  // an empty text ends on its first line
+    return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
+  }
   const std::vector<std::string_view> heading = split_fields(line);
   bool heading_good = heading.size() >= kSummaryColumns.size();
   for (std::size_t c = 0; heading_good && c < kSummaryColumns.size(); ++c) heading_good = heading[c] == kSummaryColumns[c];

@@ -16,7 +16,7 @@
 #include "loaded_data.h"
 #include "results_viewer.h"
 #include "run_settings.h"
-#include "spectrum_plot.h"
+#include "spectrum_chart.h"
 
 class QSettings;
 

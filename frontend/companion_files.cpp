@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <string>
 
+#include "file_names.h"
 #include "regular_file.h"
+#include "summary_file.h"
 
 namespace velmora {
 
@@ -17,20 +20,6 @@ constexpr qint64 max_summary_bytes = 1 << 20;
 
 QString from_view(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// A field of the summary file: empty means undefined; anything else must be a finite number.
-bool parse_field(const QString& field, std::optional<double>& value) {
-  const QString text = field.trimmed();
-  if (text.isEmpty()) {
-    value.reset();
-    return true;
-  }
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  if (!ok || !std::isfinite(number)) return false;
-  value = number;
-  return true;
-}
-
 std::optional<double> defined_if(bool defined, double value) {
   return defined ? std::optional<double>(value) : std::nullopt;
 }
@@ -40,16 +29,10 @@ QString tab_field(const std::optional<double>& value) { return value ? QString::
 }  // namespace
 
 QString companion_path(const QString& results_path, std::string_view suffix) {
-  QString base = results_path;
-  const QString extension = from_view(common::kResultsExtension);
-  if (base.endsWith(extension, Qt::CaseInsensitive)) base.chop(extension.size());
-  return base + from_view(suffix);
+  return QString::fromStdString(common::companion_name(results_path.toStdString(), suffix));
 }
 
-bool is_companion_file_name(const QString& file_name) {
-  return file_name.endsWith(from_view(common::kSigmaSuffix), Qt::CaseInsensitive) ||
-         file_name.endsWith(from_view(common::kSummarySuffix), Qt::CaseInsensitive);
-}
+bool is_companion_file_name(const QString& file_name) { return common::is_companion_name(file_name.toStdString()); }
 
 std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, int expected_rows, QString* problem) {
   if (problem != nullptr) problem->clear();
@@ -73,71 +56,43 @@ std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, int exp
   return content;
 }
 
-const QStringList summary_columns = {"depth_cm",
-                                     "primary",
-                                     "primary_sd",
-                                     "scatter",
-                                     "scatter_sd",
-                                     "total",
-                                     "total_sd",
-                                     "scatter_to_primary",
-                                     "scatter_to_primary_sd",
-                                     "mean_kev_primary",
-                                     "mean_kev_primary_sd",
-                                     "mean_kev_scatter",
-                                     "mean_kev_scatter_sd",
-                                     "mean_kev_total",
-                                     "mean_kev_total_sd"};
-
 std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem) {
+  // Messages name the file, then the line where there is one ("run1_summary.csv, line 9: ...").
   const QString name = QFileInfo(path).fileName();
-  auto fail = [&](int line, const QString& what) -> std::optional<SummaryTable> {
-    if (problem != nullptr)
-      *problem =
-          line > 0 ? QString("%1, line %2: %3").arg(name).arg(line).arg(what) : QString("%1: %2").arg(name, what);
+  auto fail = [&](const QString& where_and_what) -> std::optional<SummaryTable> {
+    if (problem != nullptr) *problem = name + where_and_what;
     return std::nullopt;
   };
+  auto fail_at = [&](int line, const QString& what) { return fail(QString(", line %1: %2").arg(line).arg(what)); };
   // Only a regular file of bounded size, opened without ever waiting on a FIFO or device.
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    return fail(0, QString("not a readable regular file of at most %1 bytes").arg(max_summary_bytes));
+    return fail(QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes));
   }
-  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  const QByteArray text = file.readAll();
+  std::string reader_problem;  // "line 9: ..."
+  const std::optional<common::SummaryFileTable> read =
+      common::parse_summary_text(std::string_view(text.constData(), size_t(text.size())), &reader_problem);
+  if (!read) return fail(", " + QString::fromStdString(reader_problem));
 
-  const QString heading = summary_columns.join(',');
-  int index = 0;
-  while (index < lines.size() && lines[index].startsWith('#')) ++index;
-  if (index >= lines.size() || lines[index].trimmed() != heading) {
-    return fail(index + 1, "expected the heading line \"" + heading + "\"");
-  }
-  ++index;
-
+  // One row per depth, in order, right after the heading line (after the '#' lines).
+  const int heading_line = int(read->comments.size()) + 1;
   SummaryTable table;
-  for (int d = 0; d < common::kDepthCount; ++d, ++index) {
-    const int line_number = index + 1;
-    const int depth = common::kDepthsCm[d];
-    if (index >= lines.size() || lines[index].trimmed().isEmpty()) {
-      return fail(line_number, QString("expected the row of depth %1 cm, found the end of the file").arg(depth));
+  for (int d = 0; d < common::kDepthCount; ++d) {
+    const int line = heading_line + 1 + d;
+    const int depth = common::kDepthsCm[size_t(d)];
+    if (size_t(d) >= read->rows.size()) {
+      return fail_at(line, QString("expected the row of depth %1 cm, found the end of the file").arg(depth));
     }
-    const QStringList fields = lines[index].trimmed().split(',');
-    if (fields.size() != summary_columns.size()) {
-      return fail(
-          line_number,
-          QString("expected %1 comma-separated fields, found %2").arg(summary_columns.size()).arg(fields.size()));
-    }
-    std::array<std::optional<double>, 15> values;
-    for (qsizetype f = 0; f < fields.size(); ++f) {
-      if (!parse_field(fields[f], values[size_t(f)])) {
-        return fail(line_number, QString("expected a number or nothing in the field %1, found \"%2\"")
-                                     .arg(summary_columns[f], fields[f].left(40)));
-      }
-    }
+    const std::vector<std::optional<double>>& values = read->rows[size_t(d)];
     if (!values[0] || *values[0] != depth) {
-      return fail(line_number,
-                  QString("expected the depth %1 cm in the first field, found \"%2\"").arg(depth).arg(fields[0]));
+      return fail_at(line, QString("expected the depth %1 cm in the first field, found \"%2\"")
+                               .arg(depth)
+                               .arg(values[0] ? QString::number(*values[0], 'g', 12) : QString()));
     }
     SummaryRow& row = table.rows[size_t(d)];
     row.depth_cm = depth;
+    // The columns after depth_cm: each quantity, then its standard uncertainty.
     Measured* measured[] = {&row.primary,          &row.scatter,          &row.total,         &row.scatter_to_primary,
                             &row.mean_kev_primary, &row.mean_kev_scatter, &row.mean_kev_total};
     for (size_t m = 0; m < std::size(measured); ++m) {
@@ -145,8 +100,9 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
       measured[m]->sd = values[2 + 2 * m];
     }
   }
-  for (; index < lines.size(); ++index) {
-    if (!lines[index].trimmed().isEmpty()) return fail(index + 1, "expected the end of the file after the 20 cm row");
+  if (read->rows.size() > size_t(common::kDepthCount)) {
+    return fail_at(heading_line + 1 + common::kDepthCount,
+                   QString("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
   }
   return table;
 }
@@ -197,7 +153,9 @@ SummaryTable summary_from_counts(const LoadedResults& data) {
 }
 
 QString summary_tab_text(const SummaryTable& table) {
-  QString text = summary_columns.join('\t') + '\n';
+  QStringList heading;
+  for (const std::string_view column : common::kSummaryColumns) heading << from_view(column);
+  QString text = heading.join('\t') + '\n';
   for (const SummaryRow& row : table.rows) {
     QStringList fields{QString::number(row.depth_cm)};
     for (const Measured* measured : {&row.primary, &row.scatter, &row.total, &row.scatter_to_primary,

@@ -9,14 +9,16 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "drevik_common.h"
-#include "results_reader.h"
 #include "file_names.h"
+#include "results_reader.h"
 
 namespace velmora {
 
-// The companion of a results file: its name without the ".csv" ending (any case), then the suffix.
+// The companion of a results file (common/file_names.h): its name without the ".csv" ending (any
+// case), then the suffix (drevik::common::kSigmaSuffix, kSummarySuffix).
 QString companion_path(const QString& results_path, std::string_view suffix);
 
 // Whether a file name is that of a companion file ("_sigma.csv" or "_summary.csv", any case).
@@ -43,12 +45,9 @@ struct SummaryTable {
   std::array<SummaryRow, drevik::common::kDepthCount> rows{};
 };
 
-// The column names of the summary file's heading line, in order.
-extern const QStringList summary_columns;
-
-// Reads a summary file: lines starting with '#', the heading line, then one row per depth in the
-// order 0, 2, 5, 10, 15, 20 cm. On failure returns nothing and the reason (file, line, what was
-// expected) in *problem.
+// Reads a summary file through the shared reader (common/summary_file.h): lines starting with
+// '#', the heading line, then one row per depth in the order 0, 2, 5, 10, 15, 20 cm. On failure
+// returns nothing and the reason (file, line, what was expected) in *problem.
 std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem);
 
 // The summary from the loaded counts: sums over the rows, the scatter-to-primary ratio and the

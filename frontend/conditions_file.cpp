@@ -9,7 +9,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "charset_names.h"
+#include "run_conditions_facts.h"
+
 namespace {
+
+namespace common = drevik::common;
 
 // One character through iconv; false if the target set lacks it.
 bool convert_character(iconv_t cd, const QByteArray& utf8, QByteArray* out) {
@@ -27,18 +32,12 @@ bool convert_character(iconv_t cd, const QByteArray& utf8, QByteArray* out) {
 
 }  // namespace
 
-bool is_shift_jis_name(const QByteArray& codeset) {
-  const QByteArray name = codeset.toUpper();
-  return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" || name == "WINDOWS-31J" ||
-         name == "MS_KANJI" || name == "IBM-943" || name == "IBM943";
-}
-
 TextCharset locale_text_charset() {
   // The locale the environment names (LC_ALL, LC_CTYPE, LANG), whatever the process has set.
   locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (environment == static_cast<locale_t>(nullptr)) return TextCharset::Utf8;
   const char* codeset = nl_langinfo_l(CODESET, environment);
-  const bool shift_jis = codeset != nullptr && is_shift_jis_name(codeset);
+  const bool shift_jis = codeset != nullptr && common::is_shift_jis_codeset(codeset);
   freelocale(environment);
   return shift_jis ? TextCharset::ShiftJis : TextCharset::Utf8;
 }
@@ -46,7 +45,7 @@ TextCharset locale_text_charset() {
 QByteArray encode_text(const QString& text, TextCharset charset) {
   if (charset == TextCharset::Utf8) return text.toUtf8();
   QByteArray out;
-  iconv_t cd = iconv_open("CP932", "UTF-8");
+  iconv_t cd = iconv_open(common::kShiftJisIconvName, "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return text.toUtf8();
   // Character by character, so that a character the set lacks becomes exactly one '?'.
   for (const char32_t code_point : text.toUcs4()) {
@@ -78,9 +77,6 @@ QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset cha
 }
 
 QString oversized_value_message(const ConditionsRecord& record) {
-  // The engine's limits: its pi, and the most histories a run may start (2^53).
-  constexpr float engine_pi = 3.141592F;
-  constexpr double max_run_histories = 9007199254740992.0;
   static const char* const labels[] = {"管電圧",      "ターゲット角度", "固有ろ過",  "Al フィルタ",
                                        "Cu フィルタ", "照射野直径",     "入射光子数"};
   // Lines 1 to 7 exactly as they would be written, read as the engine reads them.
@@ -94,12 +90,8 @@ QString oversized_value_message(const ConditionsRecord& record) {
     }
   }
   // The field's photon count as the engine forms it, in single precision.
-  const float field_diameter_cm = values[5];
-  const float photons_per_cm2 = values[6];
-  const auto area = static_cast<float>(std::pow(static_cast<double>(field_diameter_cm * 0.5F), 2.0));
-  const auto histories = static_cast<float>(static_cast<double>(area) * static_cast<double>(engine_pi) *
-                                            static_cast<double>(photons_per_cm2));
-  if (!(static_cast<double>(histories) <= max_run_histories)) return QString(" 入射光子数が多すぎます ");
+  const float histories = common::field_photon_count(values[5], values[6]);
+  if (!(static_cast<double>(histories) <= common::kMaxRunHistories)) return QString(" 入射光子数が多すぎます ");
   return {};
 }
 
@@ -125,6 +117,9 @@ bool save_conditions_file(const QString& path, const QByteArray& bytes, QString*
 
 // The bare name, relative to the working folder: should that folder be gone, writing fails
 // instead of going somewhere else.
-QString conditions_file_path() { return QString::fromLatin1(kConditionsFileName); }
+QString conditions_file_path() {
+  const std::string_view name = common::kRunConditionsFileName;
+  return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
 
 void delete_conditions_file(const QString& path) { QFile::remove(path); }

@@ -7,15 +7,11 @@
 
 #include "number_text.h"
 
-inline constexpr char kConditionsFileName[] = "B2F.dat";
-
 // The character set of the name line: the locale's, UTF-8 unless it is Shift-JIS / CP932.
 enum class TextCharset { Utf8, ShiftJis };
 
 // Takes the character set from the locale the environment names; C and POSIX give UTF-8.
 TextCharset locale_text_charset();
-// Whether a character-set name as nl_langinfo(CODESET) gives it means Shift-JIS / CP932.
-bool is_shift_jis_name(const QByteArray& codeset);
 
 // The text in the given character set; a character the set lacks becomes one '?'.
 QByteArray encode_text(const QString& text, TextCharset charset);
@@ -39,8 +35,8 @@ struct ConditionsRecord {
 QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset charset);
 
 // The engine reads lines 1 to 7 as single-precision numbers and starts at most 2^53 photon
-// histories over the field (pi (D / 2)^2 x fluence). Returns the message for the first of
-// these the record breaks, as the lines would be written: a value beyond single precision
+// histories over the field (common/run_conditions_facts.h). Returns the message for the first
+// of these the record breaks, as the lines would be written: a value beyond single precision
 // (" 管電圧の値が大きすぎます " and so on, by the field's label) or too many photons
 // (" 入射光子数が多すぎます "); an empty text when the engine can take the values.
 QString oversized_value_message(const ConditionsRecord& record);
@@ -49,7 +45,7 @@ QString oversized_value_message(const ConditionsRecord& record);
 // leaves an earlier file as it was. Returns false and the reason in *error on failure.
 bool save_conditions_file(const QString& path, const QByteArray& bytes, QString* error);
 
-// B2F.dat in the working folder.
+// B2F.dat in the working folder, as a name relative to it.
 QString conditions_file_path();
 
 // Deletes the file; a missing file or any failure is ignored.

@@ -1,22 +1,23 @@
 #include "conditions_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QValidator>
+#include <array>
 
 #include "conditions_file.h"
-#include "drevik_common.h"
 #include "engine_launcher.h"
 #include "number_text.h"
 #include "results_name.h"
+#include "run_conditions_facts.h"
 #include "ui_conditions_window.h"
 #include "window_setup.h"
-#include "run_conditions_facts.h"
 
 namespace {
+
+namespace common = drevik::common;
 
 // The fields are single-line: a pasted line break is dropped, the text around it kept, so that
 // the name can never split its line of B2F.dat.
@@ -36,6 +37,27 @@ class SingleLineValidator : public QValidator {
     return Acceptable;
   }
 };
+
+// An option button and the code it stands for.
+struct CodeOption {
+  QRadioButton* button;
+  int* code;
+  int value;
+};
+
+std::array<CodeOption, 7> code_options(Ui::ConditionsWindow& ui, SelectionCodes& codes) {
+  using common::FormulaCode, common::PhantomCode, common::RectificationCode;
+  return {{{ui.Option1, &codes.formula_code, int(FormulaCode::birch)},
+           {ui.Option2, &codes.formula_code, int(FormulaCode::tucker)},
+           {ui.Option3, &codes.phantom_code, int(PhantomCode::water)},
+           {ui.Option4, &codes.phantom_code, int(PhantomCode::icru_soft_tissue)},
+           {ui.Option5, &codes.rectification_code, int(RectificationCode::single_phase)},
+           {ui.Option6, &codes.rectification_code, int(RectificationCode::three_phase_12_peak)},
+           {ui.Option7, &codes.rectification_code, int(RectificationCode::constant_potential)}}};
+}
+
+// A default value as the user would type it: the shortest decimal that reads back to it.
+QString typed_text(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
 }  // namespace
 
@@ -59,45 +81,38 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
     QWidget* next = i + 1 < fields.size() ? static_cast<QWidget*>(fields[i + 1]) : ui_->Command1;
     connect(fields[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(); });
   }
-  connect(ui_->Option1, &QRadioButton::clicked, this, [this] { codes_.formula_code = 1; });
-  connect(ui_->Option2, &QRadioButton::clicked, this, [this] { codes_.formula_code = 2; });
-  connect(ui_->Option3, &QRadioButton::clicked, this, [this] { codes_.phantom_code = 1; });
-  connect(ui_->Option4, &QRadioButton::clicked, this, [this] { codes_.phantom_code = 2; });
-  connect(ui_->Option5, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 3; });
-  connect(ui_->Option6, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 2; });
-  connect(ui_->Option7, &QRadioButton::clicked, this, [this] { codes_.rectification_code = 1; });
+  for (const CodeOption& option : code_options(*ui_, codes_)) {
+    connect(option.button, &QRadioButton::clicked, this, [option] { *option.code = option.value; });
+  }
   connect(ui_->Command1, &QPushButton::clicked, this, &ConditionsWindow::confirm);
   connect(ui_->Command2, &QPushButton::clicked, this, &ConditionsWindow::start_engine);
   connect(ui_->Command3, &QPushButton::clicked, this, &ConditionsWindow::quit);
   connect(ui_->Command4, &QPushButton::clicked, this, &ConditionsWindow::viewer_requested);
 
-  // The run settings: a small button in the free top corner, and the window's context menu.
-  connect(ui_->settings_button, &QToolButton::clicked, this, &ConditionsWindow::settings_requested);
-  auto* settings_action = new QAction("設定...", this);
-  connect(settings_action, &QAction::triggered, this, &ConditionsWindow::settings_requested);
-  addAction(settings_action);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
 
-  load_actions();
+  show_default_conditions();
 }
 
 ConditionsWindow::~ConditionsWindow() = default;
 
-void ConditionsWindow::load_actions() {
-  ui_->Text1->setText("150");
-  ui_->Text2->setText("12");
-  ui_->Text3->setText("2.5");
-  ui_->Text4->setText("2");
-  ui_->Text5->setText("0.2");
-  ui_->Text6->setText("10");
-  ui_->Text7->setText("1000000");
+// The default conditions in the fields and option buttons.
+void ConditionsWindow::show_default_conditions() {
+  const common::DefaultConditions& defaults = common::kDefaultConditions;
+  ui_->Text1->setText(typed_text(defaults.tube_voltage_kv));
+  ui_->Text2->setText(typed_text(defaults.target_angle_deg));
+  ui_->Text3->setText(typed_text(defaults.inherent_filtration_mm));
+  ui_->Text4->setText(typed_text(defaults.al_filter_mm));
+  ui_->Text5->setText(typed_text(defaults.cu_filter_mm));
+  ui_->Text6->setText(typed_text(defaults.field_diameter_cm));
+  ui_->Text7->setText(typed_text(defaults.photons_per_cm2));
   ui_->Text8->clear();
-  ui_->Option2->setChecked(true);
-  codes_.formula_code = 2;
-  ui_->Option3->setChecked(true);
-  codes_.phantom_code = 1;
-  ui_->Option7->setChecked(true);
-  codes_.rectification_code = 1;
+  codes_.formula_code = defaults.formula_code;
+  codes_.phantom_code = defaults.phantom_code;
+  codes_.rectification_code = defaults.rectification_code;
+  for (const CodeOption& option : code_options(*ui_, codes_)) {
+    if (*option.code == option.value) option.button->setChecked(true);
+  }
   ui_->Command2->setEnabled(false);
 }
 
@@ -112,7 +127,7 @@ void ConditionsWindow::confirm() {
   }
   ConditionsRecord record;
   record.tube_voltage_kv = read_leading_number(ui_->Text1->text());
-  if (record.tube_voltage_kv.value() > drevik::common::kMaxTubeVoltageKv) {
+  if (record.tube_voltage_kv.value() > common::kMaxTubeVoltageKv) {
     show_exclamation(this, " 管電圧が最大値を超えています ");
     return;
   }
@@ -121,7 +136,7 @@ void ConditionsWindow::confirm() {
   record.al_filter_mm = read_leading_number(ui_->Text4->text());
   record.cu_filter_mm = read_leading_number(ui_->Text5->text());
   record.field_diameter_cm = read_leading_number(ui_->Text6->text());
-  if (record.field_diameter_cm.value() > drevik::common::kMaxFieldDiameterCm) {
+  if (record.field_diameter_cm.value() > common::kMaxFieldDiameterCm) {
     show_exclamation(this, " 照射野がファントムサイズを超えています ");
     return;
   }
@@ -130,7 +145,7 @@ void ConditionsWindow::confirm() {
   const TextCharset charset = locale_text_charset();
   if (!results_name_fits(ui_->Text8->text(), charset)) {
     show_exclamation(this, QString("結果保存ファイル名が長すぎます\n.csv を含めて %1 バイトまでです (いまは %2 バイト)")
-                               .arg(drevik::common::kResultsNameBytes)
+                               .arg(common::kResultsNameBytes)
                                .arg(results_name_bytes(ui_->Text8->text(), charset)));
     return;
   }
@@ -146,7 +161,7 @@ void ConditionsWindow::confirm() {
 
   QString error;
   if (!save_conditions_file(conditions_file_path(), conditions_file_bytes(record, charset), &error)) {
-    show_exclamation(this, QString("%1 を書き込めませんでした\n%2").arg(kConditionsFileName, error));
+    show_exclamation(this, QString("%1 を書き込めませんでした\n%2").arg(conditions_file_path(), error));
     return;
   }
   confirmed_results_file_ = record.results_file_name;

@@ -13,7 +13,8 @@ class ConditionsWindow;
 class QCloseEvent;
 class EngineLauncher;
 
-// The option codes, program-wide: they outlive the conditions window and go into B2F.dat.
+// The option codes, program-wide: they outlive the conditions window and go into B2F.dat
+// (the codes of common/run_conditions_facts.h).
 struct SelectionCodes {
   int formula_code = 0;        // 1 Birch's formula, 2 Tucker's formula
   int rectification_code = 0;  // 1 constant potential, 2 three-phase 12-peak, 3 single-phase full-wave
@@ -45,7 +46,7 @@ class ConditionsWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void load_actions();
+  void show_default_conditions();
   void confirm();
   void start_engine();
   void quit();

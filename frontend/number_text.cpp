@@ -21,6 +21,20 @@ qsizetype skip_blanks(QStringView text, qsizetype i) {
   return i;
 }
 
+TypedNumber typed_number_from_int(long long value) {
+  const bool negative = value < 0;
+  // Through unsigned arithmetic so that the lowest value has a magnitude too.
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
+  return read_leading_number(QString(negative ? "-%1" : "%1").arg(magnitude));
+}
+
+// Fixed-point text in the C locale; a value that rounds to zero loses its sign.
+QString fixed(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  if (text.startsWith('-') && text.count('0') == text.size() - 2) text.remove(0, 1);
+  return text;
+}
+
 }  // namespace
 
 double TypedNumber::value() const {
@@ -87,15 +101,6 @@ TypedNumber read_leading_number(QStringView text) {
   return number;
 }
 
-double text_to_number(QStringView text) { return read_leading_number(text).value(); }
-
-TypedNumber typed_number_from_int(long long value) {
-  const bool negative = value < 0;
-  // Through unsigned arithmetic so that the lowest value has a magnitude too.
-  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
-  return read_leading_number(QString(negative ? "-%1" : "%1").arg(magnitude));
-}
-
 QString format_with_mask(const TypedNumber& number, QStringView mask) {
   const qsizetype point = mask.indexOf(u'.');
   const bool has_point = point >= 0;
@@ -146,3 +151,16 @@ QString format_with_mask(const TypedNumber& number, QStringView mask) {
 QString format_with_mask(long long value, QStringView mask) {
   return format_with_mask(typed_number_from_int(value), mask);
 }
+
+QString format_energy_mask(double value) {
+  QString text = fixed(value, 1);
+  // The mask has no mandatory digit before the point.
+  if (text.startsWith("0.")) {
+    text.remove(0, 1);
+  } else if (text.startsWith("-0.")) {
+    text.remove(1, 1);
+  }
+  return text;
+}
+
+QString format_relative_mask(double value) { return fixed(value, 5); }

@@ -20,9 +20,6 @@ struct TypedNumber {
 // that cannot continue the number; a text without a number gives 0.
 // "150 kV" gives 150, "1,000,000" gives 1, "abc" gives 0.
 TypedNumber read_leading_number(QStringView text);
-double text_to_number(QStringView text);
-
-TypedNumber typed_number_from_int(long long value);
 
 // Formats a number with a mask of zeros and at most one point ("0000.0", "00.000",
 // "0000000000.", "00"): the zeros give the least number of digits before and after the point,
@@ -30,3 +27,9 @@ TypedNumber typed_number_from_int(long long value);
 // all written, a point at the mask's end is written, a negative number gets a leading minus.
 QString format_with_mask(const TypedNumber& number, QStringView mask);
 QString format_with_mask(long long value, QStringView mask);
+
+// The two masks of the plot read-out.
+// "###.0": one decimal, digits before the point only as needed (0.5 gives .5, 12 gives 12.0).
+QString format_energy_mask(double value);
+// "0.00000": at least one digit before the point, five decimals.
+QString format_relative_mask(double value);

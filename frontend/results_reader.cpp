@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "regular_file.h"
 
 namespace velmora {
 
 namespace {
+
+namespace common = drevik::common;
 
 // Longest stretch of a line or field that is kept; the rest is read and dropped, so a file
 // that is not a results file costs time in proportion to its size but no memory.
@@ -128,12 +131,23 @@ bool read_header_lines(const QString& path, QStringList& lines) {
   ResultsFileStream stream(file);
   QStringList read;
   QByteArray line;
-  while (read.size() < header_line_count) {
+  while (read.size() < common::kConditionLineCount) {
     if (!stream.read_line(line)) return false;
     read.append(line_text(line));
   }
   lines = read;
   return true;
+}
+
+std::optional<double> tube_voltage_kv(const QStringList& header_lines) {
+  std::array<std::string, common::kConditionLineCount> texts;
+  std::array<std::string_view, common::kConditionLineCount> lines;
+  for (int i = 0; i < common::kConditionLineCount && i < header_lines.size(); ++i) {
+    texts[size_t(i)] = header_lines[i].toStdString();
+    lines[size_t(i)] = texts[size_t(i)];
+  }
+  const std::optional<double> kv = common::read_condition_lines(lines).tube_voltage_kv;
+  return kv && *kv > 0 ? kv : std::nullopt;
 }
 
 std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
@@ -143,7 +157,7 @@ std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
   auto content = std::make_unique<ResultsFileContent>();
 
   QByteArray line;
-  for (int i = 0; i < header_line_count; ++i) {
+  for (int i = 0; i < common::kConditionLineCount; ++i) {
     if (!stream.read_line(line)) return nullptr;
     content->header_lines.append(line_text(line));
   }
@@ -162,8 +176,8 @@ std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
     const int n = rows.loaded_row_count + 1;
     if (n > max_loaded_rows) return nullptr;
     if (!next_value(rows.loaded_first_column[n]) || !next_value(rows.loaded_incident[n])) return nullptr;
-    for (int d = 1; d <= drevik::common::kDepthCount; ++d) {
-      for (int kind = 1; kind <= drevik::common::kTallyKindCount; ++kind) {
+    for (int d = 1; d <= common::kDepthCount; ++d) {
+      for (int kind = 1; kind <= common::kTallyKindCount; ++kind) {
         if (!next_value(rows.loaded_tally[d][kind][n])) return nullptr;
       }
       content->max_total_all_depths = std::max(content->max_total_all_depths, rows.loaded_tally[d][3][n]);

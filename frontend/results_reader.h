@@ -6,14 +6,14 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "condition_lines.h"
 #include "drevik_common.h"
 
 namespace velmora {
 
 inline constexpr int max_loaded_rows = drevik::common::kEnergyBinCount;
-inline constexpr int header_line_count = 10;
-inline constexpr int fields_per_row = 20;
 
 // The rows of the last full read. Row 0, depth index 0 and kind 0 stay unused; depth index
 // 1 ... 6 is 0, 2, 5, 10, 15, 20 cm, kind 1 primary, 2 scatter, 3 total.
@@ -28,7 +28,7 @@ struct LoadedResults {
 
 // Everything a successful full read yields.
 struct ResultsFileContent {
-  QStringList header_lines;  // lines 1 to 10
+  QStringList header_lines;  // the condition lines, lines 1 to 10
   QString heading_line;      // line 11, the column headings
   double max_total_all_depths = 0;
   LoadedResults rows;  // rows 1 ... loaded_row_count, everything above is zero
@@ -37,14 +37,18 @@ struct ResultsFileContent {
 // Both readers read only regular files (after symbolic links) of at most
 // max_results_file_bytes (regular_file.h) and never wait on a FIFO or a device.
 
-// Reads the first ten lines of a file (line ends removed). False when the file cannot be
-// opened or holds fewer than ten lines; `lines` is then left untouched.
+// Reads the condition lines at the top of a file (line ends removed). False when the file cannot
+// be opened or holds fewer than ten lines; `lines` is then left untouched.
 bool read_header_lines(const QString& path, QStringList& lines);
 
 // Reads a whole results file. Fields are separated by commas or line ends; a row is the next
 // twenty fields, whatever the lines look like. Returns nullptr when the file cannot be opened,
 // ends inside the eleven leading lines or inside a row, or when a 601st row begins.
 std::unique_ptr<ResultsFileContent> read_results_file(const QString& path);
+
+// The tube voltage the condition lines state (" Tube potential = 150.0 [kV]", their second
+// line), if it is positive.
+std::optional<double> tube_voltage_kv(const QStringList& header_lines);
 
 // The leading number of a field: blanks skipped, an optional sign, digits, one point and an
 // exponent; 0 when the field does not start with a number.

@@ -1,26 +1,25 @@
 #include "results_viewer.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenu>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
 
 #include "companion_files.h"
+#include "file_names.h"
 #include "regular_file.h"
+#include "results_name.h"
 #include "results_reader.h"
+#include "spectrum_plot.h"
 #include "summary_window.h"
 #include "ui_results_viewer.h"
 #include "volume_list.h"
 #include "window_setup.h"
-#include "file_names.h"
 
 using namespace velmora;
 
@@ -31,23 +30,6 @@ const QString file_unreadable = QStringLiteral("ファイルが正しく読み�
 
 constexpr int path_role = Qt::UserRole;
 
-// Where figures were last saved.
-const QString figure_folder_key = QStringLiteral("figures/folder");
-
-// Figures are written at twice the surface's resolution unless a width is chosen.
-constexpr int figure_scale = 2;
-
-QString default_save_dialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, start, filter);
-}
-
-std::optional<int> default_width_dialog(QWidget* parent, int suggested) {
-  bool ok = false;
-  const int width = QInputDialog::getInt(parent, QString::fromLatin1(kProgramTitle),
-                                         "Width of the PNG in pixels:", suggested, 100, 20000, 100, &ok);
-  return ok ? std::optional<int>(width) : std::nullopt;
-}
-
 }  // namespace
 
 ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QSettings& settings, QWidget* parent)
@@ -55,12 +37,10 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
       ui_(std::make_unique<Ui::Form2>()),
       loaded_(loaded),
       plot_settings_(plot_settings),
-      settings_(settings),
-      save_dialog_(default_save_dialog),
-      width_dialog_(default_width_dialog) {
+      settings_(settings) {
   ui_->setupUi(this);
   setObjectName("Form2");
-  setWindowTitle("Velmora");
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
   ensure_velmora_resources();
   setWindowIcon(QIcon(QStringLiteral(":/resources/form2.png")));
 
@@ -194,7 +174,7 @@ void ResultsViewer::refresh_files() {
   refreshing_ = true;
   ui_->File1->clear();
   QDir folder(file_list_path_);
-  folder.setNameFilters({"*.csv"});  // name filters ignore case unless told otherwise
+  folder.setNameFilters({"*" + results_extension()});  // name filters ignore case unless told otherwise
   folder.setFilter(QDir::Files);
   folder.setSorting(QDir::Name | QDir::IgnoreCase);
   // Only regular files, links followed: a link to /dev/zero or a FIFO named *.csv is no results file.
@@ -223,7 +203,7 @@ void ResultsViewer::preview() {
   }
   values_.header_lines = lines;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  print_preview(*ui_->Picture1, values_.header_lines);
+  print_preview(ui_->Picture1->chart_to_draw(), values_.header_lines);
   ui_->Text3->clear();
   ui_->Command1->setFocus();
 }
@@ -299,19 +279,19 @@ void ResultsViewer::draw() {
   choice.file_label = QFileInfo(loaded_.file_path).fileName();
   choice.axis_kev =
       ui_->energy_axis_choice->currentIndex() == 1 ? axis_for_tube_voltage(loaded_.tube_voltage_kv) : full_axis_kev;
-  draw_graph(*ui_->Picture1, loaded_.results, plot_settings_, values_, choice);
+  draw_graph(ui_->Picture1->chart_to_draw(), loaded_.results, plot_settings_, values_, choice);
   ui_->Text3->setText(normaliser_text(plot_settings_));
 }
 
 void ResultsViewer::graph_clear() {
-  ui_->Picture1->clear();
+  ui_->Picture1->chart_to_draw().clear();
   ui_->Text3->clear();
   plot_settings_.plot_drawn = 0;
 }
 
 void ResultsViewer::mouse_moved(double x, double y) {
   const ReadOut result = read_out(x, y, loaded_.results, plot_settings_, values_, ui_->Option1->isChecked(),
-                                  ui_->Picture1->chart().axis_kev);
+                                  ui_->Picture1->chart().state().axis_kev);
   switch (result.kind) {
     case ReadOut::Kind::none:
       return;
@@ -335,7 +315,7 @@ void ResultsViewer::mouse_moved(double x, double y) {
 void ResultsViewer::viewer_reset() {
   refresh_drives();
   set_folder_path(current_folder_of(volumes_, ui_->Drive1->currentText()));
-  ui_->Picture1->clear();
+  ui_->Picture1->chart_to_draw().clear();
   ui_->Picture1->hide_crosshair();
   ui_->Text1->clear();
   ui_->Text2->clear();
@@ -365,20 +345,14 @@ void ResultsViewer::hideEvent(QHideEvent* event) {
 }
 
 void ResultsViewer::create_actions() {
+  figures_ = new FigureCommands(this, settings_, ui_->Picture1->chart(), [this] { return figure_base_name(); });
+  plot_actions_ = figures_->actions();
   auto make = [this](const QString& text, auto slot) {
     auto* action = new QAction(text, this);
     connect(action, &QAction::triggered, this, slot);
     plot_actions_.append(action);
     return action;
   };
-  save_action_ = make("Save figure...", [this] { save_figure(); });
-  save_action_->setShortcut(QKeySequence::Save);
-  make("Save as PNG (2x)...", [this] { save_figure_as(FigureFormat::png); });
-  make("Save as PNG at a chosen width...", [this] { save_figure_as(FigureFormat::png, true); });
-  make("Save as SVG...", [this] { save_figure_as(FigureFormat::svg); });
-  make("Save as PDF...", [this] { save_figure_as(FigureFormat::pdf); });
-  copy_action_ = make("Copy as image", [this] { copy_figure(); });
-  copy_action_->setShortcut(QKeySequence::Copy);
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   plot_actions_.append(separator);
@@ -402,8 +376,6 @@ void ResultsViewer::create_actions() {
     menu.exec(ui_->File1->viewport()->mapToGlobal(at));
   });
 }
-
-QList<QAction*> ResultsViewer::plot_actions() const { return plot_actions_; }
 
 void ResultsViewer::update_band_note() {
   QString note;
@@ -463,60 +435,4 @@ QString ResultsViewer::figure_base_name() const {
     return base + QString("_%1cm").arg(drevik::common::kDepthsCm[size_t(depth - 1)]);
   }
   return base;
-}
-
-void ResultsViewer::save_figure() {
-  const QString folder = settings_.value(figure_folder_key, QDir::currentPath()).toString();
-  const QString path = save_dialog_(this, "Save figure", QDir(folder).filePath(figure_base_name() + ".png"),
-                                    "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
-  if (path.isEmpty()) return;
-  const std::optional<FigureFormat> format = figure_format_of(path);
-  if (!format) {
-    show_message(QString("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
-    return;
-  }
-  write_figure(path, *format, ui_->Picture1->drawing_size() * figure_scale);
-}
-
-void ResultsViewer::save_figure_as(FigureFormat format, bool choose_width) {
-  QSize png_size = ui_->Picture1->drawing_size() * figure_scale;
-  if (format == FigureFormat::png && choose_width) {
-    const std::optional<int> width = width_dialog_(this, png_size.width());
-    if (!width) return;
-    png_size = figure_size_for_width(*ui_->Picture1, *width);
-  }
-  const QString suffix = figure_suffix(format);
-  const QString folder = settings_.value(figure_folder_key, QDir::currentPath()).toString();
-  QString path =
-      save_dialog_(this, "Save figure as " + suffix.toUpper(), QDir(folder).filePath(figure_base_name() + '.' + suffix),
-                   QString("%1 (*.%2)").arg(suffix.toUpper(), suffix));
-  if (path.isEmpty()) return;
-  if (figure_format_of(path) != format) path += '.' + suffix;
-  write_figure(path, format, png_size);
-}
-
-bool ResultsViewer::write_figure(const QString& path, FigureFormat format, const QSize& png_size) {
-  QString error;
-  bool saved = false;
-  switch (format) {
-    case FigureFormat::png:
-      saved = save_plot_png(*ui_->Picture1, path, png_size, &error);
-      break;
-    case FigureFormat::svg:
-      saved = save_plot_svg(*ui_->Picture1, path, &error);
-      break;
-    case FigureFormat::pdf:
-      saved = save_plot_pdf(*ui_->Picture1, path, &error);
-      break;
-  }
-  if (!saved) {
-    show_message(QString("%1 を書き込めませんでした\n%2").arg(path, error));
-    return false;
-  }
-  settings_.setValue(figure_folder_key, QFileInfo(path).absolutePath());
-  return true;
-}
-
-void ResultsViewer::copy_figure() const {
-  QApplication::clipboard()->setImage(plot_image(*ui_->Picture1, ui_->Picture1->drawing_size() * figure_scale));
 }

@@ -6,13 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
-#include <optional>
 
+#include "figure_export.h"
 #include "loaded_data.h"
-#include "plot_export.h"
-#include "spectrum_plot.h"
+#include "spectrum_chart.h"
 
 class QAction;
 class QCloseEvent;
@@ -52,20 +50,11 @@ class ResultsViewer : public QWidget {
   void show_summary();
   SummaryWindow* summary_window() const { return summary_; }
 
-  // Figures: each asks for a file name (and for the PNG's width where it says so) and writes it.
-  void save_figure();  // Ctrl+S: the format follows the name's ending, PNG at twice the surface
-  void save_figure_as(velmora::FigureFormat format, bool choose_width = false);
-  void copy_figure() const;  // Ctrl+C: the drawing at twice the surface's resolution
-
-  // The dialogs the figures use; tests put their own in place.
-  using SaveDialog =
-      std::function<QString(QWidget* parent, const QString& caption, const QString& start, const QString& filter)>;
-  using WidthDialog = std::function<std::optional<int>(QWidget* parent, int suggested)>;
-  void set_save_dialog(SaveDialog dialog) { save_dialog_ = std::move(dialog); }
-  void set_width_dialog(WidthDialog dialog) { width_dialog_ = std::move(dialog); }
+  // The figures of the chart: saved or copied through the plot's context menu and the keys.
+  velmora::FigureCommands& figures() const { return *figures_; }
 
   // The actions of the plot's context menu, also reachable by their keys.
-  QList<QAction*> plot_actions() const;
+  QList<QAction*> plot_actions() const { return plot_actions_; }
 
  signals:
   void back_requested();  // the back button (Command3)
@@ -93,7 +82,6 @@ class ResultsViewer : public QWidget {
   void update_band_note();
   void update_summary();
   QString figure_base_name() const;
-  bool write_figure(const QString& path, velmora::FigureFormat format, const QSize& png_size);
 
   std::unique_ptr<Ui::Form2> ui_;
   velmora::LoadedData& loaded_;
@@ -106,10 +94,7 @@ class ResultsViewer : public QWidget {
   bool refreshing_ = false;
   bool moving_by_key_ = false;
   SummaryWindow* summary_ = nullptr;
-  SaveDialog save_dialog_;
-  WidthDialog width_dialog_;
-  QAction* save_action_ = nullptr;
-  QAction* copy_action_ = nullptr;
+  velmora::FigureCommands* figures_ = nullptr;
   QAction* bands_action_ = nullptr;
   QList<QAction*> plot_actions_;
 };

@@ -1,5 +1,7 @@
 #include "window_setup.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -58,6 +60,14 @@ void show_centred_first_time(QWidget* window) {
     }
   }
   window->show();
+}
+
+void connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open) {
+  QObject::connect(button, &QAbstractButton::clicked, window, open);
+  auto* action = new QAction("設定...", window);
+  QObject::connect(action, &QAction::triggered, window, open);
+  window->addAction(action);
+  window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void show_exclamation(QWidget* parent, const QString& text) {

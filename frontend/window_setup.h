@@ -1,6 +1,8 @@
 // What every window of the front end shares: fonts, pictures, fixed frames, centring.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Maps the Windows faces the windows name to installed fonts: "メイリオ" and "ＭＳ Ｐゴシック"
@@ -24,6 +26,11 @@ void apply_logical_dpi(QWidget* window);
 void show_centred_first_time(QWidget* window);
 
 class QString;
+class QAbstractButton;
+
+// The ways into the run settings from a window: `button` (a small one in the window's free top
+// corner) and the window's context menu; `open` runs when either is used.
+void connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open);
 
 // The caption of every window and the title of every message box.
 inline constexpr char kProgramTitle[] = "Velmora";

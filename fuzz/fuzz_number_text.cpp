@@ -18,7 +18,6 @@ void check_text(const QString& text) {
   static const QRegularExpression written("^-?[0-9]*\\.?[0-9]*$");
   const TypedNumber number = read_leading_number(text);
   (void)number.value();
-  (void)text_to_number(text);
   for (const char16_t* mask : kMasks) {
     const QString formatted = format_with_mask(number, QStringView(mask));
     fuzz::require(written.match(formatted).hasMatch(), "a formatted number of digits, a point and a sign");

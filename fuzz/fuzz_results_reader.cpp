@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString path = QString::fromStdString(fuzz::input_file(text, ".csv"));
 
   QStringList lines;
-  if (read_header_lines(path, lines)) fuzz::require(lines.size() == header_line_count, "a preview of ten lines");
+  if (read_header_lines(path, lines))
+    fuzz::require(lines.size() == drevik::common::kConditionLineCount, "a preview of ten lines");
   if (const auto content = read_results_file(path)) {
-    fuzz::require(content->header_lines.size() == header_line_count, "ten condition lines");
+    fuzz::require(content->header_lines.size() == drevik::common::kConditionLineCount, "ten condition lines");
     const LoadedResults& rows = content->rows;
     fuzz::require(rows.loaded_row_count >= 0 && rows.loaded_row_count <= max_loaded_rows, "the row count");
     fuzz::require(std::isfinite(content->max_total_all_depths), "a finite largest total");

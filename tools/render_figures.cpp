@@ -7,31 +7,23 @@
 // exported as figure.png (twice the surface's resolution), figure.svg and figure.pdf.
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 
+#include "figure_export.h"
 #include "loaded_data.h"
-#include "plot_export.h"
+#include "render_support.h"
 #include "results_viewer.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
 #include "window_setup.h"
 
 namespace {
-
-bool save(QWidget& widget, const QString& path) {
-  QApplication::processEvents();
-  const bool saved = widget.grab().save(path, "PNG");
-  QTextStream(stdout) << (saved ? "wrote " : "cannot write ") << path << Qt::endl;
-  return saved;
-}
 
 template <typename T>
 T* control(QWidget& window, const char* name) {
@@ -54,18 +46,15 @@ void read_and_draw(ResultsViewer& viewer, const QString& file_name, int axis_cho
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  render::prefer_offscreen();
   QApplication app(argc, argv);
   if (argc != 4) {
     std::fputs("usage: render_figures <folder> <first.csv> <second.csv>\n", stderr);
     return 2;
   }
   install_font_substitutions();
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (!folder.exists() && !QDir().mkpath(folder.path())) {
-    std::fputs("cannot create the folder\n", stderr);
-    return 1;
-  }
+  const std::optional<QDir> folder = render::output_folder(argv[1]);
+  if (!folder) return 1;
   const QFileInfo first(QString::fromLocal8Bit(argv[2]));
   const QFileInfo second(QString::fromLocal8Bit(argv[3]));
   if (first.absolutePath() != second.absolutePath()) {
@@ -83,16 +72,16 @@ int main(int argc, char* argv[]) {
 
   bool ok = true;
   read_and_draw(viewer, first.fileName(), 0);
-  ok = save(viewer, folder.filePath("viewer_bands.png")) && ok;
+  ok = render::save_picture(viewer, folder->filePath("viewer_bands.png")) && ok;
   viewer.show_summary();
-  ok = save(*viewer.summary_window(), folder.filePath("summary_window.png")) && ok;
+  ok = render::save_picture(*viewer.summary_window(), folder->filePath("summary_window.png")) && ok;
   viewer.summary_window()->hide();
   read_and_draw(viewer, first.fileName(), 1);
-  ok = save(viewer, folder.filePath("viewer_axis.png")) && ok;
+  ok = render::save_picture(viewer, folder->filePath("viewer_axis.png")) && ok;
 
   control<QRadioButton>(viewer, "Option12")->click();  // vertical scale "4.0"
   read_and_draw(viewer, first.fileName(), 0);
-  ok = save(viewer, folder.filePath("viewer_magnified.png")) && ok;
+  ok = render::save_picture(viewer, folder->filePath("viewer_magnified.png")) && ok;
   control<QRadioButton>(viewer, "Option10")->click();
 
   // Both files on the common scale of normalisation.
@@ -100,16 +89,14 @@ int main(int argc, char* argv[]) {
   control<QRadioButton>(viewer, "Option8")->click();      // "Normalize" ON
   read_and_draw(viewer, first.fileName(), 0, "Option2");  // 0 cm
   viewer.overlay_file(second.fileName());
-  ok = save(viewer, folder.filePath("viewer_overlay.png")) && ok;
-  auto* plot = control<velmora::SpectrumPlot>(viewer, "Picture1");
-  QString error;
+  ok = render::save_picture(viewer, folder->filePath("viewer_overlay.png")) && ok;
+  const velmora::Chart& chart = control<velmora::SpectrumPlot>(viewer, "Picture1")->chart();
   bool exported = true;
   for (const QString name : {"figure.png", "figure.svg", "figure.pdf"}) {
-    const QString path = folder.filePath(name);
-    bool written = false;
-    if (name.endsWith(".png")) written = velmora::save_plot_png(*plot, path, plot->drawing_size() * 2, &error);
-    if (name.endsWith(".svg")) written = velmora::save_plot_svg(*plot, path, &error);
-    if (name.endsWith(".pdf")) written = velmora::save_plot_pdf(*plot, path, &error);
+    const QString path = folder->filePath(name);
+    QString error;
+    const bool written =
+        velmora::save_figure(chart, path, *velmora::figure_format_of(path), velmora::default_png_size(chart), &error);
     QTextStream(stdout) << (written ? "wrote " + path : "cannot write " + path + ": " + error) << Qt::endl;
     exported = exported && written;
   }

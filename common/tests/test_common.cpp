@@ -85,6 +85,7 @@ TEST(SummaryFile, RefusesWhatIsNotASummaryNamingTheLine) {
     std::string text;
     const char* problem;
   } cases[] = {
+      {"", "line 1: expected the heading line"},
       {"# only comments\n", "line 1: expected the heading line"},
       {" keV,incident,0cm P\n1,2,3\n", "line 1: expected the heading line"},
       {heading() + "\n0,1\n", "line 2: expected 15 comma-separated fields, found 2"},

@@ -112,6 +112,14 @@ void TestCompanionFiles::summary_file_reads() {
   QCOMPARE(table->rows[5].scatter_to_primary.sd, std::optional<double>(0.0194));
   QCOMPARE(table->rows[5].mean_kev_scatter.value, std::optional<double>(45.25));
   QCOMPARE(table->rows[5].mean_kev_total.sd, std::optional<double>(0.25));
+
+  // A column added after the known ones is passed over.
+  QByteArray later = summary_text().replace(summary_heading, summary_heading + ",added_later");
+  later.replace(",0.25\n", ",0.25,7\n");
+  QVERIFY(viewer_test::write_file(path, later));
+  const std::optional<SummaryTable> wider = read_summary_file(path, &problem);
+  QVERIFY2(wider, qPrintable(problem));
+  QCOMPARE(wider->rows[5].mean_kev_total.sd, std::optional<double>(0.25));
 }
 
 void TestCompanionFiles::summary_file_errors_data() {

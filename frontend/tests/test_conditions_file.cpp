@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "charset_names.h"
 #include "conditions_file.h"
 #include "number_text.h"
 
@@ -60,7 +61,7 @@ void TestConditionsFile::reads_leading_number_data() {
 void TestConditionsFile::reads_leading_number() {
   QFETCH(QString, text);
   QFETCH(double, value);
-  QCOMPARE(text_to_number(text), value);
+  QCOMPARE(read_leading_number(text).value(), value);
 }
 
 void TestConditionsFile::formats_with_mask_data() {
@@ -201,8 +202,9 @@ void TestConditionsFile::encodes_name_in_locale_charset() {
 
 void TestConditionsFile::recognises_shift_jis_names() {
   for (const char* name : {"SHIFT_JIS", "Shift_JIS", "SJIS", "CP932", "WINDOWS-31J"})
-    QVERIFY2(is_shift_jis_name(name), name);
-  for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "EUC-JP", ""}) QVERIFY2(!is_shift_jis_name(name), name);
+    QVERIFY2(drevik::common::is_shift_jis_codeset(name), name);
+  for (const char* name : {"UTF-8", "ANSI_X3.4-1968", "EUC-JP", ""})
+    QVERIFY2(!drevik::common::is_shift_jis_codeset(name), name);
 }
 
 void TestConditionsFile::takes_charset_from_environment() {

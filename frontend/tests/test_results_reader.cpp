@@ -63,7 +63,7 @@ void TestResultsReader::full_read() {
   QCOMPARE(bool(content), readable);
   if (!readable) return;
   QCOMPARE(content->rows.loaded_row_count, rows);
-  QCOMPARE(content->header_lines.size(), header_line_count);
+  QCOMPARE(content->header_lines.size(), drevik::common::kConditionLineCount);
   QCOMPARE(content->header_lines[0], QString(" Constant potential rectification"));
   QCOMPARE(content->heading_line, QString(viewer_test::heading_line()));
 

@@ -23,6 +23,7 @@
 #include "message_box_catcher.h"
 #include "results_reader.h"
 #include "results_viewer.h"
+#include "spectrum_chart.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
 #include "ui_summary_window.h"
@@ -169,7 +170,7 @@ QList<SeenMessage> TestResultsViewer::read_file(const QString& name) {
 
 void TestResultsViewer::move_mouse(double x, double y) {
   SpectrumPlot* plot = picture();
-  const QPointF local = plot->to_pixel(x, y) + QPointF(plot->contentsRect().topLeft()) + QPointF(0.5, 0.5);
+  const QPointF local = plot->chart().to_pixel(x, y) + QPointF(plot->contentsRect().topLeft()) + QPointF(0.5, 0.5);
   QMouseEvent move(QEvent::MouseMove, local, plot->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(plot, &move);
 }
@@ -304,7 +305,7 @@ void TestResultsViewer::preview() {
     }
   }
   QCOMPARE(coloured, 0);
-  QVERIFY(qAbs(dark_rows_from - picture()->to_pixel(0, 1000).y()) < 8);
+  QVERIFY(qAbs(dark_rows_from - picture()->chart().to_pixel(0, 1000).y()) < 8);
   // The loaded data and the draw state stay.
   QCOMPARE(loaded_->results.loaded_row_count, 300);
   QCOMPARE(plot_.plot_drawn, 1);
@@ -427,8 +428,8 @@ void TestResultsViewer::draw_states() {
   draw();
   const QImage alone = picture()->image();
   QVERIFY(!drawn_over(first, alone));
-  QCOMPARE(picture()->chart().entries.size(), size_t(1));
-  QCOMPARE(picture()->chart().entries[0].label, QString("run150.csv, 20 cm"));
+  QCOMPARE(picture()->chart().state().entries.size(), size_t(1));
+  QCOMPARE(picture()->chart().state().entries[0].label, QString("run150.csv, 20 cm"));
 }
 
 void TestResultsViewer::magnification_keeps_text3_unmagnified() {
@@ -456,7 +457,7 @@ void TestResultsViewer::mouse_read_out() {
   QCOMPARE(control<QLineEdit>("Text1")->text(), QString("200.5"));
   QCOMPARE(control<QLineEdit>("Text2")->text(), QString("0.00000"));
   QVERIFY(picture()->line1()->isVisible() && picture()->line2()->isVisible());
-  const int frame_bottom = picture()->contentsRect().top() + int(picture()->to_pixel(0, 0).y());
+  const int frame_bottom = picture()->contentsRect().top() + int(picture()->chart().to_pixel(0, 0).y());
   QCOMPARE(picture()->line1()->geometry().top(), frame_bottom);
   QCOMPARE(viewer_->cursor().shape(), Qt::CrossCursor);
   const QImage line = picture()->grab(picture()->line2()->geometry()).toImage();
@@ -554,11 +555,11 @@ void TestResultsViewer::figures_through_keys_and_menu() {
   QTemporaryDir figures;
   QStringList offered;
   QString answer = figures.filePath("graph.png");
-  viewer_->set_save_dialog([&](QWidget*, const QString&, const QString& start, const QString&) {
+  viewer_->figures().set_save_dialog([&](QWidget*, const QString&, const QString& start, const QString&) {
     offered.append(start);
     return answer;
   });
-  viewer_->set_width_dialog([](QWidget*, int suggested) {
+  viewer_->figures().set_width_dialog([](QWidget*, int suggested) {
     [&] { QCOMPARE(suggested, 1770); }();
     return std::optional<int>(1000);
   });
@@ -571,7 +572,7 @@ void TestResultsViewer::figures_through_keys_and_menu() {
   // Ctrl+S: the first dialog starts in the working folder with a name after the file and depth.
   QTest::keyClick(viewer_.get(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(offered, QStringList{root_.filePath("sub/run150_10cm.png")});
-  QCOMPARE(QImage(answer).size(), picture()->drawing_size() * 2);
+  QCOMPARE(QImage(answer).size(), picture()->chart().surface_size() * 2);
 
   // The menu's entries: the folder is remembered, and the ending follows the format.
   auto trigger = [&](const QString& text) {
@@ -602,7 +603,7 @@ void TestResultsViewer::figures_through_keys_and_menu() {
   QApplication::setActiveWindow(viewer_.get());
   QVERIFY(QTest::qWaitForWindowActive(viewer_.get()));
   QTest::keyClick(viewer_.get(), Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(QApplication::clipboard()->image().size(), picture()->drawing_size() * 2);
+  QCOMPARE(QApplication::clipboard()->image().size(), picture()->chart().surface_size() * 2);
 }
 
 void TestResultsViewer::overlay_from_the_file_list() {
@@ -614,7 +615,7 @@ void TestResultsViewer::overlay_from_the_file_list() {
   QCOMPARE(plot_.normalize_on, 1);
   QCOMPARE(QFileInfo(loaded_->file_path).fileName(), QString("RUN300.CSV"));
   QStringList labels;
-  for (const ComparisonEntry& entry : picture()->chart().entries) labels << entry.label;
+  for (const ComparisonEntry& entry : picture()->chart().state().entries) labels << entry.label;
   QCOMPARE(labels, (QStringList{"run150.csv, 0 cm", "RUN300.CSV, 0 cm"}));
   QCOMPARE(control<QListWidget>("File1")->currentItem()->text(), QString("RUN300.CSV"));
 }
@@ -626,10 +627,10 @@ void TestResultsViewer::energy_axis_choice() {
   QCOMPARE(axis->itemText(1), QString("Tube voltage (80 keV)"));
   choose_depth("Option5");
   draw();
-  QCOMPARE(picture()->chart().axis_kev, 300.0);
+  QCOMPARE(picture()->chart().state().axis_kev, 300.0);
   axis->setCurrentIndex(1);
   draw();
-  QCOMPARE(picture()->chart().axis_kev, 80.0);
+  QCOMPARE(picture()->chart().state().axis_kev, 80.0);
   move_mouse(3000, 500);
   QCOMPARE(control<QLineEdit>("Text1")->text(), QString("40.5"));
 }

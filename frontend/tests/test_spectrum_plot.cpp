@@ -8,9 +8,10 @@
 #include <QXmlStreamReader>
 #include <functional>
 
-#include "plot_export.h"
-#include "plot_masks.h"
+#include "figure_export.h"
+#include "number_text.h"
 #include "results_reader.h"
+#include "spectrum_chart.h"
 #include "spectrum_plot.h"
 #include "viewer_test_support.h"
 
@@ -77,6 +78,7 @@ class TestSpectrumPlot : public QObject {
   void initTestCase();
   void init();
   void user_coordinates();
+  void chart_without_a_widget();
   void depth_graph_scaled_to_its_total();
   void unchecked_total_keeps_the_total_as_scale();
   void incident_graph();
@@ -120,7 +122,7 @@ void TestSpectrumPlot::init() {
   data_ = LoadedResults();
   settings_ = PlotSettings();
   values_ = PlotWindowValues();
-  plot_->clear();
+  plot_->chart_to_draw().clear();
 }
 
 void TestSpectrumPlot::load(double kv) {
@@ -134,27 +136,48 @@ void TestSpectrumPlot::load(double kv) {
 }
 
 QRect TestSpectrumPlot::frame_interior() const {
-  const QPoint bottom_left = plot_->to_pixel(0, 0).toPoint();
-  const QPoint top_right = plot_->to_pixel(6000, 1000).toPoint();
+  const QPoint bottom_left = plot_->chart().to_pixel(0, 0).toPoint();
+  const QPoint top_right = plot_->chart().to_pixel(6000, 1000).toPoint();
   return QRect(QPoint(bottom_left.x() + 2, top_right.y() + 2), QPoint(top_right.x() - 2, bottom_left.y() - 2));
 }
 
 QRect TestSpectrumPlot::above_frame() const {
-  const QPoint top_right = plot_->to_pixel(6000, 1000).toPoint();
-  return QRect(QPoint(plot_->to_pixel(0, 0).toPoint().x() + 2, 0), QPoint(top_right.x() - 2, top_right.y() - 2));
+  const QPoint top_right = plot_->chart().to_pixel(6000, 1000).toPoint();
+  return QRect(QPoint(plot_->chart().to_pixel(0, 0).toPoint().x() + 2, 0),
+               QPoint(top_right.x() - 2, top_right.y() - 2));
 }
 
 void TestSpectrumPlot::user_coordinates() {
   QCOMPARE(plot_->image().size(), QSize(885, 581));  // 13275 x 8715 twips inside the border
-  QCOMPARE(plot_->to_pixel(-700, 1020), QPointF(0, 0));
-  QCOMPARE(plot_->to_pixel(6100, -130), QPointF(885, 581));
-  const QPointF user = plot_->to_user(plot_->to_pixel(3000, 500));
+  QCOMPARE(plot_->chart().to_pixel(-700, 1020), QPointF(0, 0));
+  QCOMPARE(plot_->chart().to_pixel(6100, -130), QPointF(885, 581));
+  const QPointF user = plot_->chart().to_user(plot_->chart().to_pixel(3000, 500));
   QVERIFY(qAbs(user.x() - 3000) < 1e-9 && qAbs(user.y() - 500) < 1e-9);
+}
+
+// A chart drawn without any widget, on a surface of the same size and font, paints the same
+// pixels as the one on the screen.
+void TestSpectrumPlot::chart_without_a_widget() {
+  load(150);
+  Chart chart;
+  chart.set_surface(plot_->chart().surface_size(), chart_font(plot_->logicalDpiY()));
+  PlotSettings settings;
+  PlotWindowValues values = values_;
+  GraphChoice choice = graph(4);
+  choice.bands = true;
+  draw_graph(chart, data_, settings, values, choice);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  QImage painted(chart.surface_size(), QImage::Format_RGB32);
+  QPainter painter(&painted);
+  paint_chart(painter, chart, QSizeF(painted.size()));
+  painter.end();
+  QCOMPARE(painted, plot_->image());
+  QVERIFY(count_pixels(painted, reddish) > 100);
 }
 
 void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   QCOMPARE(settings_.plot_drawn, 1);
   QCOMPARE(values_.plot_depth_index, 4);
   QCOMPARE(values_.legend_title, QString("depth = 10 cm"));
@@ -167,19 +190,19 @@ void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
   QVERIFY(topmost_row(image, green, interior) >= 0);
   // The legend's three lines.
   for (const auto& [y, colour] : {std::pair{375, blue}, std::pair{325, green}, std::pair{275, red}}) {
-    QVERIFY(colour_near(image, plot_->to_pixel(3200, y), colour));
+    QVERIFY(colour_near(image, plot_->chart().to_pixel(3200, y), colour));
   }
   // The grid is under the curves.
-  QVERIFY(colour_near(image, plot_->to_pixel(5000, 150), QColor(192, 192, 192)));
+  QVERIFY(colour_near(image, plot_->chart().to_pixel(5000, 150), QColor(192, 192, 192)));
 }
 
 void TestSpectrumPlot::unchecked_total_keeps_the_total_as_scale() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4, true, true, false));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4, true, true, false));
   const QImage& image = plot_->image();
   const QRect interior = frame_interior();
   // Only the legend is red; the primary and scatter curves stay clearly below the top.
-  QCOMPARE(topmost_row(image, red, interior), plot_->to_pixel(0, 275).toPoint().y() - 1);
+  QCOMPARE(topmost_row(image, red, interior), plot_->chart().to_pixel(0, 275).toPoint().y() - 1);
   QVERIFY(topmost_row(image, blue, interior) > interior.top() + 20);
   QVERIFY(topmost_row(image, green, interior) > interior.top() + 20);
 }
@@ -188,7 +211,7 @@ void TestSpectrumPlot::incident_graph() {
   load(150);
   values_.plot_depth_index = 3;
   values_.legend_title = "depth = 5 cm";
-  draw_graph(*plot_, data_, settings_, values_, graph(0));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(0));
   QCOMPARE(values_.legend_title, QString("Incident spectrum"));
   QCOMPARE(values_.plot_depth_index, 3);  // the depth of the last depth graph stays
   const QImage& image = plot_->image();
@@ -202,7 +225,7 @@ void TestSpectrumPlot::incident_graph() {
 void TestSpectrumPlot::magnified_curves_are_clipped() {
   load(150);
   settings_.vertical_factor = 0.25;
-  draw_graph(*plot_, data_, settings_, values_, graph(1));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(1));
   double largest = 0;
   for (int n = 1; n <= 300; ++n) largest = std::max(largest, data_.loaded_tally[1][3][n]);
   QCOMPARE(settings_.plot_normaliser, largest * 0.25);
@@ -214,11 +237,11 @@ void TestSpectrumPlot::magnified_curves_are_clipped() {
 
 void TestSpectrumPlot::zero_normaliser_draws_no_curve() {
   values_.header_lines = viewer_test::condition_lines(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(2));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(2));
   QCOMPARE(settings_.plot_normaliser, 0.0);
   QCOMPARE(normaliser_text(settings_), QString("0"));
   const QRect curves(frame_interior().topLeft(),
-                     QPoint(plot_->to_pixel(2900, 0).toPoint().x(), frame_interior().bottom()));
+                     QPoint(plot_->chart().to_pixel(2900, 0).toPoint().x(), frame_interior().bottom()));
   QCOMPARE(topmost_row(plot_->image(), blue, curves), -1);
   const ReadOut result = velmora::read_out(100, 100, data_, settings_, values_, false);
   QCOMPARE(result.kind, ReadOut::Kind::inside);
@@ -266,7 +289,7 @@ void TestSpectrumPlot::read_out() {
   QCOMPARE(velmora::read_out(x, y, data_, settings_, values_, incident).kind, ReadOut::Kind::none);
 
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const ReadOut result = velmora::read_out(x, y, data_, settings_, values_, incident);
   QCOMPARE(int(result.kind), kind);
   QCOMPARE(result.bin, bin);
@@ -291,7 +314,8 @@ void TestSpectrumPlot::crosshair_stays_inside_the_border() {
       QVERIFY2(line->geometry().isEmpty() || inner.contains(line->geometry()), qPrintable(QString::number(height)));
     }
   }
-  QCOMPARE(plot_->line1()->geometry().width(), int(plot_->to_pixel(6000, 0).x()) - int(plot_->to_pixel(0, 0).x()) + 1);
+  QCOMPARE(plot_->line1()->geometry().width(),
+           int(plot_->chart().to_pixel(6000, 0).x()) - int(plot_->chart().to_pixel(0, 0).x()) + 1);
   plot_->hide_crosshair();
 }
 
@@ -348,16 +372,16 @@ void TestSpectrumPlot::bands() {
   GraphChoice choice = graph(1);
   choice.bands = bands;
   choice.sigma = sigma_share > 0 ? &sigma : nullptr;
-  draw_graph(*plot_, data_, settings_, values_, choice);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
   const QImage& image = plot_->image();
   // Between the grid lines at 50 and 100 keV, under the frame's top where the total runs.
   for (const double x : {1300.0, 1700.0}) {
-    if (inside > 0) QVERIFY(light_red(image.pixelColor(plot_->to_pixel(x, inside).toPoint())));
-    QCOMPARE(image.pixelColor(plot_->to_pixel(x, outside).toPoint()), QColor(Qt::white));
+    if (inside > 0) QVERIFY(light_red(image.pixelColor(plot_->chart().to_pixel(x, inside).toPoint())));
+    QCOMPARE(image.pixelColor(plot_->chart().to_pixel(x, outside).toPoint()), QColor(Qt::white));
   }
   QCOMPARE(count_pixels(image, light_red) > 0, bands);
   // The curves stay pure on top of their bands.
-  QVERIFY(colour_near(image, plot_->to_pixel(1500, 600), blue));
+  QVERIFY(colour_near(image, plot_->chart().to_pixel(1500, 600), blue));
 }
 
 void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
@@ -369,17 +393,18 @@ void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
   QCOMPARE(tube_voltage_kv(values_.header_lines), std::optional<double>(80.0));
   GraphChoice choice = graph(1);
   choice.axis_kev = axis_for_tube_voltage(80);
-  draw_graph(*plot_, data_, settings_, values_, choice);
-  QCOMPARE(plot_->chart().axis_kev, 80.0);
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  QCOMPARE(plot_->chart().state().axis_kev, 80.0);
   const QImage& image = plot_->image();
   // Grid lines every 10 keV (750 units), none at the 300 keV axis's 50 keV (1000 units).
-  QVERIFY(!colour_near(image, plot_->to_pixel(1000, 450), QColor(192, 192, 192)));
+  QVERIFY(!colour_near(image, plot_->chart().to_pixel(1000, 450), QColor(192, 192, 192)));
   for (int k = 1; k < 8; ++k) {
-    QVERIFY(colour_near(image, plot_->to_pixel(750.0 * k, 450), QColor(192, 192, 192)));
+    QVERIFY(colour_near(image, plot_->chart().to_pixel(750.0 * k, 450), QColor(192, 192, 192)));
   }
   // The last bin's curve ends near the frame's right edge.
-  QVERIFY(topmost_row(image, red, QRect(plot_->to_pixel(5700, 1000).toPoint(), plot_->to_pixel(5990, 2).toPoint())) >=
-          0);
+  QVERIFY(topmost_row(
+              image, red,
+              QRect(plot_->chart().to_pixel(5700, 1000).toPoint(), plot_->chart().to_pixel(5990, 2).toPoint())) >= 0);
   // The read-out follows the axis: the middle of the frame is 40 keV.
   const ReadOut middle = velmora::read_out(3000, 500, data_, settings_, values_, false, 80);
   QCOMPARE(middle.bin, 81);
@@ -402,8 +427,8 @@ void TestSpectrumPlot::magnification_mark() {
   // Drawn beside the vertical axis title, below " /0.5keV".
   load(150);
   settings_.vertical_factor = factors.last();
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
-  const QRect below_title(plot_->to_pixel(-690, 640).toPoint(), plot_->to_pixel(-350, 590).toPoint());
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  const QRect below_title(plot_->chart().to_pixel(-690, 640).toPoint(), plot_->chart().to_pixel(-350, 590).toPoint());
   const bool dark =
       topmost_row(plot_->image(), Qt::black, below_title) >= 0 ||
       count_pixels(plot_->image().copy(below_title), [](const QColor& c) { return c.lightness() < 100; }) > 0;
@@ -417,14 +442,14 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
   auto draw_file = [&](const QString& label, int depth) {
     GraphChoice choice = graph(depth);
     choice.file_label = label;
-    draw_graph(*plot_, data_, settings_, values_, choice);
+    draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
   };
   draw_file("a.csv", 1);
   draw_file("a.csv", 6);
   values_.header_lines = viewer_test::condition_lines(80);  // another file's conditions
   draw_file("b.csv", 1);
   draw_file("a.csv", 1);  // drawn before: no new entry
-  const ChartState& chart = plot_->chart();
+  const ChartState& chart = plot_->chart().state();
   QCOMPARE(int(chart.entries.size()), 3);
   QStringList labels;
   for (const ComparisonEntry& entry : chart.entries) labels << entry.label;
@@ -436,10 +461,11 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
   // The legend's sample lines: the first solid, the second dashed, the third dotted.
   const QImage& image = plot_->image();
   auto gaps = [&](double y) {
-    const int row = plot_->to_pixel(0, y).toPoint().y();
+    const int row = plot_->chart().to_pixel(0, y).toPoint().y();
     int changes = 0;
     bool was_dark = true;
-    for (int x = plot_->to_pixel(3060, y).toPoint().x(); x <= plot_->to_pixel(3390, y).toPoint().x(); ++x) {
+    for (int x = plot_->chart().to_pixel(3060, y).toPoint().x(); x <= plot_->chart().to_pixel(3390, y).toPoint().x();
+         ++x) {
       const bool dark = image.pixelColor(x, row).lightness() < 128 || image.pixelColor(x, row + 1).lightness() < 128;
       if (dark != was_dark) ++changes;
       was_dark = dark;
@@ -453,27 +479,27 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
 
 void TestSpectrumPlot::png_has_the_requested_size() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.png");
-  const QSize twice = plot_->drawing_size() * 2;
+  const QSize twice = plot_->chart().surface_size() * 2;
   QString error;
-  QVERIFY2(save_plot_png(*plot_, path, twice, &error), qPrintable(error));
+  QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::png, twice, &error), qPrintable(error));
   QImage saved(path);
   QCOMPARE(saved.size(), QSize(1770, 1162));
   QVERIFY(count_pixels(saved, reddish) > 2 * count_pixels(plot_->image(), reddish));  // drawn anew, not scaled up
-  const QSize chosen = figure_size_for_width(*plot_, 3000);
+  const QSize chosen = figure_size_for_width(plot_->chart(), 3000);
   QCOMPARE(chosen, QSize(3000, 1969));
-  QVERIFY(save_plot_png(*plot_, path, chosen, &error));
+  QVERIFY(save_figure(plot_->chart(), path, FigureFormat::png, chosen, &error));
   QCOMPARE(QImage(path).size(), chosen);
   QVERIFY(!QFile::exists(path + ".tmp"));
 }
 
 void TestSpectrumPlot::svg_is_vector() {
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.svg");
   QString error;
-  QVERIFY2(save_plot_svg(*plot_, path, &error), qPrintable(error));
+  QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::svg, {}, &error), qPrintable(error));
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QXmlStreamReader xml(&file);
@@ -496,10 +522,10 @@ void TestSpectrumPlot::pdf_renders_the_total_curve() {
   const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
   if (pdftoppm.isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
   load(150);
-  draw_graph(*plot_, data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.pdf");
   QString error;
-  QVERIFY2(save_plot_pdf(*plot_, path, &error), qPrintable(error));
+  QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::pdf, {}, &error), qPrintable(error));
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.read(5), QByteArray("%PDF-"));
@@ -510,7 +536,7 @@ void TestSpectrumPlot::pdf_renders_the_total_curve() {
   QVERIFY(render.waitForFinished(30000));
   QCOMPARE(render.exitCode(), 0);
   const QImage page(scratch_.filePath("rendered.png"));
-  QVERIFY(qAbs(page.width() - plot_->drawing_size().width()) <= 2);
+  QVERIFY(qAbs(page.width() - plot_->chart().surface_size().width()) <= 2);
   QVERIFY(count_pixels(page, reddish) > 300);
 }
 

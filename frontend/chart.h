@@ -1,0 +1,124 @@
+// A chart: the drawing steps it is made of, kept in user units so that it can be painted at
+// any resolution, on any device (the screen's kept image, PNG, SVG, PDF), and what it shows
+// beyond its pixels. No widget: a chart is drawn and painted without a window.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QPolygonF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "drevik_common.h"
+
+class QPainter;
+
+namespace velmora {
+
+// The full energy axis: the top of the energy grid (300 keV).
+inline constexpr double full_axis_kev = drevik::common::kEnergyGridTopKev;
+
+// A value far off the surface is drawn as if it were this high: the visible part of a line
+// does not change, and the painter never meets coordinates it cannot hold.
+inline constexpr double far_off = 1e6;
+inline double tame(double y) { return std::clamp(y, -far_off, far_off); }
+
+// One line of the comparison legend: a file and a depth, and the line style of its curves.
+struct ComparisonEntry {
+  QString key;
+  QString label;
+  int style_index = 0;
+};
+
+// What a chart shows beyond its pixels; gone with the drawing when it is cleared.
+struct ChartState {
+  bool has_axes = false;                 // a fresh chart's grid and axes are drawn
+  double axis_kev = full_axis_kev;       // the energy at the frame's right edge
+  bool header_printed = false;           // the condition lines on the chart ...
+  QStringList printed_header;            // ... and which
+  std::vector<ComparisonEntry> entries;  // every file and depth drawn on the chart
+  std::vector<double> vertical_factors;  // every vertical scale drawn with
+};
+
+// One drawing step in user units.
+struct ChartItem {
+  enum class Kind { point, segment, polyline, polygon, fill, text };
+  Kind kind = Kind::segment;
+  QPolygonF points;  // user units
+  QColor colour;
+  int width = 1;  // pixels of the surface
+  Qt::PenStyle style = Qt::SolidLine;
+  QString text;
+  QFont font;  // pixel-sized for the surface
+};
+
+// The drawing of a chart on a surface of a given size in pixels, with a user coordinate system:
+// x runs from -700 at the left edge over 6800 units, y from 1020 at the top edge down over 1150
+// units. Line widths and the font are in pixels of the surface; a chart without a surface draws
+// nothing.
+class Chart {
+ public:
+  static constexpr double scale_left = -700;
+  static constexpr double scale_top = 1020;
+  static constexpr double scale_width = 6800;
+  static constexpr double scale_height = -1150;
+
+  // The surface the drawing is made for, and its text font (pixel-sized). Kept steps stay.
+  void set_surface(const QSize& size, const QFont& font);
+  QSize surface_size() const { return surface_; }
+
+  const std::vector<ChartItem>& items() const { return items_; }
+  // Changes with every step kept and every clearing, so that a kept picture knows when it is old.
+  std::uint64_t revision() const { return revision_; }
+  ChartState& state() { return state_; }
+  const ChartState& state() const { return state_; }
+
+  QPointF to_pixel(double x, double y) const;  // on the surface
+  QPointF to_user(const QPointF& pixel) const;
+
+  // Drawing, in user units; line widths are in pixels.
+  void clear();
+  void set_line_width(int pixels) { line_width_ = pixels; }
+  void point(double x, double y, const QColor& colour);  // also moves the pen there
+  void line_to(double x, double y, const QColor& colour);
+  void line(double x1, double y1, double x2, double y2, const QColor& colour);
+  void rectangle(double x1, double y1, double x2, double y2, const QColor& colour);
+  void filled_rectangle(double x1, double y1, double x2, double y2, const QColor& colour);
+  // A connected line through the points, at the current line width; the pen ends at the last.
+  void polyline(const QPolygonF& points, const QColor& colour, Qt::PenStyle style = Qt::SolidLine);
+  // A filled area without outline (the colour may be translucent).
+  void filled_polygon(const QPolygonF& points, const QColor& colour);
+  void set_text_y(double y) { text_y_ = y; }
+  void print_line(const QString& text, double x);  // then moves one line down
+  void print_line(const QString& text) { print_line(text, text_left()); }
+  double text_left() const;
+
+ private:
+  void add(ChartItem item);
+
+  QSize surface_;
+  QFont font_;
+  double line_height_ = 0;  // pixels of the surface
+  std::vector<ChartItem> items_;
+  std::uint64_t revision_ = 0;
+  ChartState state_;
+  int line_width_ = 1;
+  double pen_x_ = 0;
+  double pen_y_ = 0;
+  double text_y_ = 0;
+};
+
+// The text font of a chart on a surface of the given logical resolution: Times New Roman at
+// 18 points, as pixels.
+QFont chart_font(double logical_dpi);
+
+// Paints the chart onto a painter whose device is `target` large (any resolution, raster or
+// vector): white, then every step, scaled from the chart's surface to the target.
+void paint_chart(QPainter& painter, const Chart& chart, const QSizeF& target);
+
+}  // namespace velmora

@@ -1,0 +1,228 @@
+#include "figure_export.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "chart.h"
+#include "window_setup.h"
+
+namespace velmora {
+
+namespace {
+
+// The resolution vector figures are laid out at: one unit is one pixel of a 96 DPI surface.
+constexpr int figure_dpi = 96;
+
+// PNG figures and the clipboard's picture are this many times the surface's resolution.
+constexpr int figure_scale = 2;
+
+// Where figures were last saved.
+const QString figure_folder_key = QStringLiteral("figures/folder");
+
+// Writes through a temporary file; `write` fills the device and says whether it succeeded.
+bool save_via_temporary(const QString& path, QString* error, const std::function<bool(QIODevice&)>& write) {
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);
+  auto failed = [&](const QString& reason) {
+    if (error != nullptr) *error = reason;
+    file.cancelWriting();
+    return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+  if (!write(file))
+    return failed(file.error() != QFileDevice::NoError ? file.errorString() : QString("drawing failed"));
+  if (!file.commit()) {
+    if (error != nullptr) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool save_png(const Chart& chart, const QString& path, const QSize& size, QString* error) {
+  if (size.isEmpty()) {
+    if (error != nullptr) *error = "nothing to draw";
+    return false;
+  }
+  const QImage image = chart_image(chart, size);
+  return save_via_temporary(path, error, [&image](QIODevice& device) { return image.save(&device, "PNG"); });
+}
+
+bool save_svg(const Chart& chart, const QString& path, QString* error) {
+  const QSize size = chart.surface_size();
+  return save_via_temporary(path, error, [&](QIODevice& device) {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&device);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(figure_dpi);
+    generator.setTitle("Velmora spectrum");
+    QPainter painter;
+    if (!painter.begin(&generator)) return false;
+    paint_chart(painter, chart, QSizeF(size));
+    return painter.end();
+  });
+}
+
+bool save_pdf(const Chart& chart, const QString& path, QString* error) {
+  const QSize size = chart.surface_size();
+  return save_via_temporary(path, error, [&](QIODevice& device) {
+    QPdfWriter writer(&device);
+    writer.setCreator("Velmora");
+    writer.setTitle("Velmora spectrum");
+    writer.setResolution(figure_dpi);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / figure_dpi, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    // The page's device size, in units of 1/96 inch, may differ from the surface by rounding.
+    paint_chart(painter, chart, QSizeF(writer.width(), writer.height()));
+    return painter.end();
+  });
+}
+
+QString file_save_dialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, start, filter);
+}
+
+std::optional<int> png_width_dialog(QWidget* parent, int suggested) {
+  bool ok = false;
+  const int width = QInputDialog::getInt(parent, QString::fromLatin1(kProgramTitle),
+                                         "Width of the PNG in pixels:", suggested, 100, 20000, 100, &ok);
+  return ok ? std::optional<int>(width) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FigureFormat> figure_format_of(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == "png") return FigureFormat::png;
+  if (suffix == "svg") return FigureFormat::svg;
+  if (suffix == "pdf") return FigureFormat::pdf;
+  return std::nullopt;
+}
+
+QString figure_suffix(FigureFormat format) {
+  switch (format) {
+    case FigureFormat::png:
+      return "png";
+    case FigureFormat::svg:
+      return "svg";
+    case FigureFormat::pdf:
+      return "pdf";
+  }
+  return QString();
+}
+
+QSize default_png_size(const Chart& chart) { return chart.surface_size() * figure_scale; }
+
+QSize figure_size_for_width(const Chart& chart, int width) {
+  const QSize surface = chart.surface_size();
+  if (surface.isEmpty() || width <= 0) return {};
+  return {width, std::max(1, int(std::lround(double(width) * surface.height() / surface.width())))};
+}
+
+QImage chart_image(const Chart& chart, const QSize& size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  paint_chart(painter, chart, QSizeF(size));
+  return image;
+}
+
+bool save_figure(const Chart& chart, const QString& path, FigureFormat format, const QSize& png_size, QString* error) {
+  switch (format) {
+    case FigureFormat::png:
+      return save_png(chart, path, png_size, error);
+    case FigureFormat::svg:
+      return save_svg(chart, path, error);
+    case FigureFormat::pdf:
+      return save_pdf(chart, path, error);
+  }
+  return false;
+}
+
+void copy_figure(const Chart& chart) {
+  QGuiApplication::clipboard()->setImage(chart_image(chart, default_png_size(chart)));
+}
+
+FigureCommands::FigureCommands(QWidget* window, QSettings& settings, const Chart& chart,
+                               std::function<QString()> base_name)
+    : QObject(window),
+      window_(window),
+      settings_(settings),
+      chart_(chart),
+      base_name_(std::move(base_name)),
+      save_dialog_(file_save_dialog),
+      width_dialog_(png_width_dialog) {
+  auto make = [this](const QString& text, auto command) {
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, command);
+    actions_.append(action);
+    return action;
+  };
+  make("Save figure...", [this] { save(); })->setShortcut(QKeySequence::Save);
+  make("Save as PNG (2x)...", [this] { save_as(FigureFormat::png); });
+  make("Save as PNG at a chosen width...", [this] { save_as(FigureFormat::png, true); });
+  make("Save as SVG...", [this] { save_as(FigureFormat::svg); });
+  make("Save as PDF...", [this] { save_as(FigureFormat::pdf); });
+  make("Copy as image", [this] { copy(); })->setShortcut(QKeySequence::Copy);
+}
+
+QString FigureCommands::start_path(const QString& suffix) const {
+  const QString folder = settings_.value(figure_folder_key, QDir::currentPath()).toString();
+  return QDir(folder).filePath(base_name_() + '.' + suffix);
+}
+
+void FigureCommands::save() {
+  const QString path = save_dialog_(window_, "Save figure", start_path("png"),
+                                    "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+  if (path.isEmpty()) return;
+  const std::optional<FigureFormat> format = figure_format_of(path);
+  if (!format) {
+    show_exclamation(window_, QString("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
+    return;
+  }
+  write(path, *format, default_png_size(chart_));
+}
+
+void FigureCommands::save_as(FigureFormat format, bool choose_width) {
+  QSize png_size = default_png_size(chart_);
+  if (format == FigureFormat::png && choose_width) {
+    const std::optional<int> width = width_dialog_(window_, png_size.width());
+    if (!width) return;
+    png_size = figure_size_for_width(chart_, *width);
+  }
+  const QString suffix = figure_suffix(format);
+  QString path = save_dialog_(window_, "Save figure as " + suffix.toUpper(), start_path(suffix),
+                              QString("%1 (*.%2)").arg(suffix.toUpper(), suffix));
+  if (path.isEmpty()) return;
+  if (figure_format_of(path) != format) path += '.' + suffix;
+  write(path, format, png_size);
+}
+
+void FigureCommands::copy() const { copy_figure(chart_); }
+
+void FigureCommands::write(const QString& path, FigureFormat format, const QSize& png_size) {
+  QString error;
+  if (!save_figure(chart_, path, format, png_size, &error)) {
+    show_exclamation(window_, QString("%1 を書き込めませんでした\n%2").arg(path, error));
+    return;
+  }
+  settings_.setValue(figure_folder_key, QFileInfo(path).absolutePath());
+}
+
+}  // namespace velmora
