@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <exception>
@@ -74,10 +75,15 @@ void begin_block(Scorer& scorer, std::uint64_t seed, std::uint64_t block) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) scorer.begin_block(seed, block);
 }
 
-// Runs the fixed sequence through all bins in order, on one thread.
+bool stop_requested(const RunOptions& options) {
+  return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
+}
+
+// Runs the fixed sequence through all bins in order, on one thread. A bin's histories run
+// in stretches between looks at the stop flag, all from the one generator.
 template <class Scorer>
-void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const ProgressCallback& progress,
-                        RunResult& result) {
+void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
+                        const ProgressCallback& progress, RunResult& result) {
   auto worker = make_worker<Scorer>(setup, expected);
   begin_block(worker->scorer, 0, 0);
   auto bin_sums = std::make_unique<ScoreSums>();
@@ -88,7 +94,12 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     if (progress) progress({bin, setup.bin_count, done, setup.total_histories});
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     bin_sums->clear();
-    run_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace);
+    const std::int64_t stretch = std::max<std::int64_t>(1, options.stop_check_histories);
+    for (std::int64_t first = 0; first < histories; first += stretch) {
+      if (stop_requested(options)) throw RunStopped();
+      run_histories(setup, bin, std::min(stretch, histories - first), generator, worker->scorer, *bin_sums,
+                    worker->workspace);
+    }
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
   }
@@ -137,6 +148,10 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
   {
     auto worker = make_worker<Scorer>(setup, expected);
     for (;;) {
+      if (stop_requested(options)) {
+        merge.stop(std::make_exception_ptr(RunStopped()));
+        break;
+      }
       std::unique_ptr<ScoreSums> sums = merge.take_buffer();
       if (!sums) break;
       const std::int64_t b = next_block++;
@@ -210,13 +225,13 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
     if (options.seed) {
       run_seeded<ExpectedScorer>(setup, expected.get(), options, progress, exchange, *result);
     } else {
-      run_fixed_sequence<ExpectedScorer>(setup, expected.get(), progress, *result);
+      run_fixed_sequence<ExpectedScorer>(setup, expected.get(), options, progress, *result);
     }
     if (exchange == nullptr || exchange->merges()) add_exact_expectations(setup, *expected, result->statistics);
   } else if (options.seed) {
     run_seeded<CountingScorer>(setup, nullptr, options, progress, exchange, *result);
   } else {
-    run_fixed_sequence<CountingScorer>(setup, nullptr, progress, *result);
+    run_fixed_sequence<CountingScorer>(setup, nullptr, options, progress, *result);
   }
   result->histories = result->statistics.histories;
   tallies_from_cells(result->statistics.tally, result->tallies);

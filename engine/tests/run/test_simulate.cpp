@@ -2,14 +2,15 @@
 // uncertainties against the spread of independent seeds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "run/simulate.h"
 #include "io/run_conditions_file.h"
 #include "run/prepare_run.h"
+#include "run/simulate.h"
 #include "scoring/statistics.h"
 
 namespace drevik {
@@ -135,6 +136,49 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   const auto one_thread = simulate(*setup, expected);
   EXPECT_EQ(one_thread->statistics.tally, scored->statistics.tally);
   EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
+}
+
+// The fixed sequence looks at the stop flag between stretches of a bin's histories; cutting
+// the bins into stretches of 7 histories draws the same numbers as running each bin whole.
+TEST(FixedSequence, StretchesBetweenStopChecksDrawTheSameNumbers) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+    RunOptions whole;
+    whole.estimator = estimator;
+    whole.stop_check_histories = setup->total_histories;
+    RunOptions cut = whole;
+    cut.stop_check_histories = 7;
+    const std::atomic<bool> never{false};
+    cut.stop = &never;
+    const auto a = simulate(*setup, whole);
+    const auto b = simulate(*setup, cut);
+    EXPECT_EQ(a->statistics.tally, b->statistics.tally);
+    EXPECT_EQ(a->statistics.variance, b->statistics.variance);
+  }
+}
+
+// A stop flag set during the run (here by the progress callback from the tenth source bin
+// on) ends it with RunStopped long before its end, for both random schemes; one set before
+// the run stops it before the first history.
+TEST(StopFlag, EndsTheRunWithRunStopped) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(4)}) {
+    std::atomic<bool> stop{false};
+    RunOptions options;
+    options.seed = seed;
+    options.threads = 2;
+    options.stop = &stop;
+    int last_bin = 0;
+    auto progress = [&](const RunProgress& p) {
+      last_bin = p.bin;
+      if (last_bin >= 10) stop = true;
+    };
+    EXPECT_THROW(simulate(*setup, options, progress), RunStopped);
+    EXPECT_LT(last_bin, setup->bin_count / 2) << "seeded " << seed.has_value();
+    std::int64_t done = 0;
+    EXPECT_THROW(simulate(*setup, options, [&done](const RunProgress& p) { done = p.histories_done; }), RunStopped);
+    EXPECT_EQ(done, 0);
+  }
 }
 
 }  // namespace
