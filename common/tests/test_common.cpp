@@ -20,9 +20,12 @@ TEST(CompanionNames, DropOneCsvEndingInAnyCase) {
   const struct {
     const char* results;
     const char* sigma;
-  } cases[] = {{"run1.csv", "run1_sigma.csv"},           {"run1.CSV", "run1_sigma.csv"},
-               {"dir/run.x.Csv", "dir/run.x_sigma.csv"}, {"noext", "noext_sigma.csv"},
-               {"a.csv.csv", "a.csv_sigma.csv"},         {".csv", "_sigma.csv"}};
+  } cases[] = {{"run1.csv", "run1_sigma.csv"},
+               {"run1.CSV", "run1_sigma.csv"},
+               {"dir/run.x.Csv", "dir/run.x_sigma.csv"},
+               {"noext", "noext_sigma.csv"},
+               {"a.csv.csv", "a.csv_sigma.csv"},
+               {".csv", "_sigma.csv"}};
   for (const auto& c : cases) EXPECT_EQ(companion_name(c.results, kSigmaSuffix), c.sigma) << c.results;
   EXPECT_TRUE(is_companion_name("run1_SUMMARY.csv"));
   EXPECT_TRUE(is_companion_name("x_sigma.CSV"));
@@ -88,10 +91,8 @@ TEST(SummaryFile, RefusesWhatIsNotASummaryNamingTheLine) {
       {"# only comments\n", "line 1: expected the heading line"},
       {" keV,incident,0cm P\n1,2,3\n", "line 1: expected the heading line"},
       {heading() + "\n0,1\n", "line 2: expected 15 comma-separated fields, found 2"},
-      {heading() + "\n" + good_row + "\n0,x,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n",
-       "line 3: expected a number or nothing in the column primary"},
-      {heading() + "\n0,1e999,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n",
-       "line 2: expected a number or nothing in the column primary"},
+      {heading() + "\n" + good_row + "\n0,x,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 3: expected a number or nothing in the column primary"},
+      {heading() + "\n0,1e999,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 2: expected a number or nothing in the column primary"},
       {heading() + "\n0,nan,1,0,0,10,1,0,0,75,0.5,,,75,0.5\n", "line 2: expected a number"},
       {heading() + "\n\n" + good_row + "\n", "line 2: expected a row of values, found a blank line"},
   };

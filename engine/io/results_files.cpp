@@ -5,12 +5,12 @@
 
 #include "condition_lines.h"
 #include "file_names.h"
+#include "summary_file.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/atomic_file.h"
 #include "io/regular_file.h"
 #include "io/run_conditions_file.h"
-#include "summary_file.h"
 #include "transport/counter_geometry.h"
 
 namespace drevik {
@@ -133,8 +133,7 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   comment("bin's energy being its upper edge; every *_sd is one standard uncertainty (history by history,");
   comment("stratified by source bin; ratio and means include the covariances of their parts)");
   std::string heading;
-  for (const std::string_view column : common::kSummaryColumns)
-    heading += (heading.empty() ? "" : ",") + std::string(column);
+  for (const std::string_view column : common::kSummaryColumns) heading += (heading.empty() ? "" : ",") + std::string(column);
   text += heading + "\n";
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary s = summarise_depth(result.statistics, depth);

@@ -76,8 +76,9 @@ struct RunProgress {
 using ProgressCallback = std::function<void(const RunProgress&)>;
 
 // Runs every history of the set-up. progress, when given, is called before each
-// source bin (from whichever thread merges it). Throws RunStopped when options.stop is set. With an exchange, only the
-// merging process returns a complete result; the others return their flight count and CPU time only.
+// source bin (from whichever thread merges it). With an exchange, only the merging process
+// returns a complete result; the others return their flight count and CPU time only.
+// Throws RunStopped when options.stop is set.
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options,
                                     const ProgressCallback& progress = {}, BlockExchange* exchange = nullptr);
 

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "engine_test_support.h"
-#include "file_names.h"
 #include "foundation/errors.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
+#include "file_names.h"
 
 namespace drevik {
 namespace {
 
-using drevik::testing::has_temporary_file;
 using drevik::testing::read_file;
+using drevik::testing::has_temporary_file;
 using drevik::testing::ScratchFolder;
 
 RunConditions default_conditions(const std::string& name = "run1.csv") { return default_run_conditions(1.0e6F, name); }
@@ -228,8 +228,9 @@ TEST(WriteResultsFile, TheEngineUnderAFileSizeLimitReportsTheWriteAndKeepsTheOld
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   setrlimit(RLIMIT_FSIZE, &former);
   EXPECT_EQ(run.exit_status, 1) << run.output;
-  EXPECT_NE(run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
+      std::string::npos)
       << run.output;
   EXPECT_EQ(read_file(folder.path() / "run1.csv"), "older results\r\n");
   EXPECT_FALSE(has_temporary_file(folder.path()));

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "run/simulate.h"
 #include "io/run_conditions_file.h"
 #include "run/prepare_run.h"
-#include "run/simulate.h"
 #include "scoring/statistics.h"
 
 namespace drevik {
