@@ -639,18 +639,18 @@ void TestResultsViewer::energy_axis_choice() {
 void TestResultsViewer::runs_of_a_spectrum_file_show_its_lines() {
   // The condition lines of a run whose spectrum came from a file stand as written; the tube
   // potential they state (the spectrum's top) sets the energy axis.
-  const QStringList lines = {" Incident spectrum from a file, no tube model",
-                             " Tube potential =  100.0 [kV]",
-                             " Target angle   = not applied",
-                             " Inherent filtration = not applied",
-                             " Aliminum filter = not applied",
-                             " Copper filter   = not applied",
-                             " Field diameter  =   10.0 [cm]",
-                             " Incident photons/cm2  =    1000000.",
-                             " by spectrum file spekpy 100kV.txt",
-                             " in water phantom"};
+  namespace common = drevik::common;
+  auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); };
+  QStringList lines = viewer_test::condition_lines(100);
+  lines[0] = latin1(common::kSpectrumFileLine);
+  int line = 2;  // the target angle and the three filters
+  for (const std::string_view label :
+       {common::kTargetAngleLabel, common::kInherentFiltrationLabel, common::kAlFilterLabel, common::kCuFilterLabel}) {
+    lines[line++] = latin1(label) + latin1(common::kNotAppliedText);
+  }
+  lines[8] = latin1(common::kSpectrumFileNamePrefix) + "spekpy 100kV.txt";
   QByteArray text = viewer_test::results_file_text(100);
-  for (int line = 0; line < lines.size(); ++line) text.remove(0, text.indexOf("\r\n") + 2);
+  for (int skipped = 0; skipped < lines.size(); ++skipped) text.remove(0, text.indexOf("\r\n") + 2);
   text.prepend(lines.join("\r\n").toLatin1() + "\r\n");
   const QString folder = QDir(root_.path()).filePath("sub/deeper");
   QVERIFY(viewer_test::write_file(QDir(folder).filePath("beam.csv"), text));
