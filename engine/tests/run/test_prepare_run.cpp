@@ -155,9 +155,9 @@ TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
 // totals of independent counting runs within 3 standard deviations.
 TEST(PrepareRun, TheTubeModelsSpectrumRunBackThroughAFile) {
   const ScratchFolder folder;
-  const auto model = prepare_run(default_run_conditions(40000.0F, "run.csv"));
+  const auto model = prepare_run(default_run_conditions(20000.0F, "run.csv"));
   folder.write("model.txt", model_spectrum_text(*model));
-  const auto from_file = prepare_run(conditions_with_spectrum((folder.path() / "model.txt").string(), 40000.0F));
+  const auto from_file = prepare_run(conditions_with_spectrum((folder.path() / "model.txt").string(), 20000.0F));
   EXPECT_EQ(from_file->conditions.tube_voltage_kv, model->conditions.tube_voltage_kv);
   EXPECT_EQ(from_file->bin_count, model->bin_count);
   EXPECT_NEAR(static_cast<double>(from_file->total_histories), static_cast<double>(model->total_histories),
