@@ -80,7 +80,7 @@ void SettingsDialog::browse_spectrum_file() {
                             ? effective_working_folder(chosen(), start_folder_)
                             : QFileInfo(QDir::fromNativeSeparators(ui_->spectrum_file_edit->text())).absolutePath();
   const QString file = QFileDialog::getOpenFileName(this, "入射スペクトルのファイル", start,
-                                                    "スペクトル (*.txt *.csv *.dat *.spec);;すべてのファイル (*)");
+                                                    "スペクトル (*.txt *.csv *.dat);;すべてのファイル (*)");
   if (!file.isEmpty()) ui_->spectrum_file_edit->setText(QDir::toNativeSeparators(file));
 }
 

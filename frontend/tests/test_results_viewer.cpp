@@ -648,7 +648,7 @@ void TestResultsViewer::runs_of_a_spectrum_file_show_its_lines() {
        {common::kTargetAngleLabel, common::kInherentFiltrationLabel, common::kAlFilterLabel, common::kCuFilterLabel}) {
     lines[line++] = latin1(label) + latin1(common::kNotAppliedText);
   }
-  lines[8] = latin1(common::kSpectrumFileNamePrefix) + "spekpy 100kV.txt";
+  lines[8] = latin1(common::kSpectrumFileNamePrefix) + "measured 100kV.txt";
   QByteArray text = viewer_test::results_file_text(100);
   for (int skipped = 0; skipped < lines.size(); ++skipped) text.remove(0, text.indexOf("\r\n") + 2);
   text.prepend(lines.join("\r\n").toLatin1() + "\r\n");
