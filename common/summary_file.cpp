@@ -1,5 +1,7 @@
 #include "summary_file.h"
 
+#include "beam_file.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -124,6 +126,43 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     }
     table.rows.push_back(std::move(row));
     table.row_lines.emplace_back(line);
+  }
+  return table;
+}
+
+std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string* problem) {
+  BeamFileTable table;
+  int line_number = 0;
+  auto fail = [&](const std::string& what) -> std::optional<BeamFileTable> {
+    if (problem != nullptr) *problem = "line " + std::to_string(std::max(line_number, 1)) + ": " + what;
+    return std::nullopt;
+  };
+  auto next_line = [&text, &line_number](std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++line_number;
+    return true;
+  };
+  std::string_view line;
+  if (!next_line(line) || line != kBeamHeading)
+    return fail("expected the heading line \"" + std::string(kBeamHeading) + "\"" +
+                (line_number == 0 ? ", found the end of the file" : ", found " + shown(line)));
+  for (std::size_t q = 0; q < kBeamQuantities.size(); ++q) {
+    const std::string expected = "the row of " + std::string(kBeamQuantities[q].name);
+    if (!next_line(line)) return fail("expected " + expected + ", found the end of the file");
+    const std::vector<std::string_view> fields = split_fields(line);
+    if (fields.size() != 4 || fields[0] != kBeamQuantities[q].name || fields[3] != kBeamQuantities[q].unit)
+      return fail("expected " + expected + " (\"" + std::string(kBeamQuantities[q].name) + ",value,sd," +
+                  std::string(kBeamQuantities[q].unit) + "\"), found " + shown(line));
+    if (!parse_field(fields[1], table.value[q]) || !parse_field(fields[2], table.sd[q]))
+      return fail("expected numbers or nothing for value and sd of " + std::string(kBeamQuantities[q].name) +
+                  ", found " + shown(line));
+  }
+  while (next_line(line)) {
+    if (!trimmed(line).empty()) return fail("expected the end of the file, found " + shown(line));
   }
   return table;
 }

@@ -35,6 +35,12 @@
 //   (two deviates).
 // All of these are scatter counts. Deviates from a stream of their own keep the walk
 // identical to the counting estimator's.
+//
+// Kerma goes with the same weights: every score adds weight x k(E') (counter_kerma.h) at its
+// own outgoing energy E' (the coherent E, or the Compton energy of the drawn direction), the
+// primaries weight x k at their source energy, and the in-counter collisions, whose incoherent
+// part the bins only share out, the integral of k over the exact outgoing energies
+// (InCounterScore::kerma_ugy).
 #pragma once
 
 #include <array>
@@ -71,7 +77,8 @@ std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
 // flights and the shell collisions of every flight, all as scatter.
 class ExpectedScorer {
  public:
-  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected) : setup_(setup), expected_(expected) {}
+  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected)
+      : setup_(setup), expected_(expected), kerma_(setup.energy_absorption, setup.conditions.phantom_code) {}
 
   // The estimator's own stream of a block (or of a fixed-sequence run, block 0 of seed 0).
   void begin_block(std::uint64_t seed, std::uint64_t block) { uniforms_.reset(seed, block); }
@@ -82,13 +89,25 @@ class ExpectedScorer {
   void end_history(ScoreSums& sums) { history_.end_history(sums); }
 
  private:
-  void add_scatter(int depth, int bin, double weight) {
+  // A scatter count of weight in a bin, without its kerma.
+  void add_scatter_count(int depth, int bin, double weight) {
     history_.add(counter_cell(depth, kScatter, bin), weight);
     history_.add(counter_cell(depth, kTotal, bin), weight);
   }
+  void add_scatter_kerma(int depth, const KermaPair& kerma_ugy) {
+    for (int m = 0; m < kKermaMaterialCount; ++m) {
+      history_.add(kerma_cell(depth, m, kScatter), kerma_ugy[static_cast<std::size_t>(m)]);
+      history_.add(kerma_cell(depth, m, kTotal), kerma_ugy[static_cast<std::size_t>(m)]);
+    }
+  }
+  // A next-event score times scale: its count, and its kerma at its own energy.
+  void add_scatter_score(int depth, const BinScore& score, double scale);
 
   const RunSetup& setup_;
   const ExpectedSetup& expected_;
+  CounterKerma kerma_;
+  float kerma_energy_kev_ = -1.0F;  // the energy of the last kerma looked up, and that kerma
+  KermaPair kerma_at_energy_{};
   HistoryScore history_;
   PhiloxUniforms uniforms_;
   float in_counter_energy_kev_ = -1.0F;

@@ -83,7 +83,8 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
   if (at.coherent_share > 0.0 && density.coherent > 0.0) {
-    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path)};
+    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path),
+                at.energy_kev};
   }
   if (at.incoherent_share > 0.0 && density.incoherent > 0.0) {
     // Compton: E' = E / (1 + (E / 511) (1 - cos theta)), 1 - cos theta = 2 sin^2(theta/2).
@@ -92,7 +93,7 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
     if (!(outgoing_kev < kEnergyCutoffKev)) {
       const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
       score[1] = {tally_bin(outgoing_kev),
-                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path)};
+                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path), outgoing_kev};
     }
   }
   return score;
@@ -180,11 +181,24 @@ double in_counter_collision_probability(const Point& start, const Direction& dir
 }
 
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
-                             InCounterScore& score) {
-  score.coherent = {tally_bin(energy_kev), static_cast<double>(shares.absorbing_or_coherent_share) -
-                                               static_cast<double>(shares.photoelectric_share)};
+                                InCounterScore& score, const CounterKerma* kerma) {
+  score.coherent = {tally_bin(energy_kev),
+                    static_cast<double>(shares.absorbing_or_coherent_share) -
+                        static_cast<double>(shares.photoelectric_share),
+                    energy_kev};
   score.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
-  incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);
+  score.kerma_ugy = {};
+  if (kerma == nullptr) {
+    incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);
+    return;
+  }
+  const AbsorberPair absorbers = {&kerma->air(), &kerma->phantom()};
+  incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent, &absorbers);
+  const KermaPair coherent = kerma->per_flight_ugy(energy_kev);
+  for (std::size_t m = 0; m < score.kerma_ugy.size(); ++m) {
+    score.kerma_ugy[m] = score.coherent.weight * coherent[m] + score.incoherent_share * score.incoherent.absorbed[m] *
+                                                                  kMicrograyPerFlightPerKevCm2PerG;
+  }
 }
 
 }  // namespace drevik

@@ -8,6 +8,7 @@
 #include "foundation/energy_grid.h"
 #include "physics/angular_densities.h"
 #include "physics/interaction_coefficients.h"
+#include "scoring/counter_kerma.h"
 #include "transport/counter_geometry.h"
 #include "transport/geometry.h"
 #include "transport/transport_tables.h"
@@ -19,6 +20,7 @@ namespace drevik {
 struct BinScore {
   int bin = 0;  // tally bin; 0: nothing scored
   double weight = 0.0;
+  float energy_kev = 0.0F;  // the outgoing energy itself, at which its kerma is scored
 };
 
 // Per depth index 1..6: [0] the coherent score, [1] the incoherent score (either may be
@@ -62,14 +64,18 @@ double in_counter_collision_probability(const Point& start, const Direction& dir
 // The expected count of a collision inside a counter, whose next flight always counts:
 // (mu_coh / mu) in the bin of E, plus (mu_incoh / mu) spread over the bins of the
 // outgoing energy by the incoherent angular density, nothing below the cut-off.
+// With kerma, also the expected kerma of that next flight in the counter, its outgoing
+// energies taken exactly (not at their bins' labels): kerma_ugy = (mu_coh / mu) k(E) +
+// (mu_incoh / mu) x the integral of k(E') over the incoherent outgoing energies.
 // It depends on the energy only; callers may keep it for the last energy seen.
 struct InCounterScore {
   BinScore coherent;
   double incoherent_share = 0.0;  // mu_incoh / mu
   OutgoingBinShares incoherent;   // weight of bin b: incoherent_share x incoherent.share[b]
+  KermaPair kerma_ugy{};
 };
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
-                             InCounterScore& score);
+                                InCounterScore& score, const CounterKerma* kerma = nullptr);
 
 // ---- Collisions in a shell around a counter ---------------------------------------------
 

@@ -3,10 +3,13 @@
 
 #include <memory>
 
+#include "engine_test_support.h"
 #include "scoring/counting_scorer.h"
 
 namespace drevik {
 namespace {
+
+CounterKerma water_kerma() { return {testing::committed_energy_absorption(), 1}; }
 
 // The counts of one history, read back from the sums it ends into.
 double counted(const ScoreSums& sums, int depth, int kind, int bin) { return sums.sum[counter_cell(depth, kind, bin)]; }
@@ -22,7 +25,7 @@ Flight flight_between(Point start, Point end, float energy_kev, int kind, bool l
 }
 
 TEST(CountingScorer, CountsOncePerDepthUnderKindAndBin) {
-  auto scorer = std::make_unique<CountingScorer>();
+  auto scorer = std::make_unique<CountingScorer>(water_kerma());
   auto sums = std::make_unique<ScoreSums>();
   // Along the axis through every counter, both directions, as primary then scatter.
   scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 21.0F}, 60.0F, kPrimary));
@@ -43,7 +46,7 @@ TEST(CountingScorer, CountsOncePerDepthUnderKindAndBin) {
 TEST(CountingScorer, AFlightLeavingThePhantomCountsAsAHalfLine) {
   // Out through the entrance face 0.56 cm from the axis, ending just above it before the
   // outer half of the counter at depth 0; and out through the side, far beyond every counter.
-  auto scorer = std::make_unique<CountingScorer>();
+  auto scorer = std::make_unique<CountingScorer>(water_kerma());
   auto sums = std::make_unique<ScoreSums>();
   scorer->flight(flight_between({1.5F, 0.0F, 0.5F}, {0.525F, 0.0F, -0.02F}, 40.0F, kScatter, true));
   scorer->flight(flight_between({25.0F, 0.0F, 12.0F}, {80.0F, 0.0F, 3.0F}, 40.0F, kScatter, true));
