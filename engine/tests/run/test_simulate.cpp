@@ -43,7 +43,12 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
                                  {"scatter/primary", &DepthSummary::scatter_to_primary},
                                  {"mean keV primary", &DepthSummary::mean_kev_primary},
                                  {"mean keV scatter", &DepthSummary::mean_kev_scatter},
-                                 {"mean keV total", &DepthSummary::mean_kev_total}};
+                                 {"mean keV total", &DepthSummary::mean_kev_total},
+                                 {"air kerma primary", &DepthSummary::air_kerma_primary},
+                                 {"air kerma total", &DepthSummary::air_kerma_total},
+                                 {"dose scatter", &DepthSummary::dose_scatter},
+                                 {"dose total", &DepthSummary::dose_total},
+                                 {"kerma S/P", &DepthSummary::kerma_scatter_to_primary}};
   constexpr int kQuantityCount = static_cast<int>(std::size(quantities));
   // values[depth][quantity][seed] and the reported variances.
   std::vector<double> values(kDepthCount * kQuantityCount * kSeeds);
@@ -94,7 +99,8 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(fixed->statistics, depth);
     const DepthSummary b = summarise_depth(seeded->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter}) {
+    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total,
+                              &DepthSummary::dose_total}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value), 3.0 * std::hypot(x.sd, y.sd)) << "depth index " << depth;
@@ -122,12 +128,15 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(counted->statistics, depth);
     const DepthSummary b = summarise_depth(scored->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter}) {
+    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
+                              &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary,
+                              &DepthSummary::dose_scatter}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
     }
     EXPECT_EQ(b.primary.sd, 0.0) << depth;
+    EXPECT_EQ(b.dose_primary.sd, 0.0) << depth;
     // Far less noise in the scatter for the same number of histories.
     EXPECT_LT(b.scatter.sd / b.scatter.value / std::sqrt(scale), 0.4 * a.scatter.sd / a.scatter.value) << depth;
   }

@@ -53,8 +53,33 @@ TEST(CountingScorer, AFlightLeavingThePhantomCountsAsAHalfLine) {
   scorer->end_history(*sums);
   EXPECT_EQ(counted(*sums, 1, kScatter, 80), 1.0);
   double everything = 0.0;
-  for (const double count : sums->sum) everything += count;
+  for (int cell = 0; cell < kSpectrumCellCount; ++cell) everything += sums->sum[static_cast<std::size_t>(cell)];
   EXPECT_EQ(everything, 2.0);  // the scatter count and its total
+}
+
+TEST(CountingScorer, EveryFlightAddsItsKermaAtItsOwnEnergy) {
+  // Through counters 1 and 2 at 40 keV (a 39.8 keV flight would count in the same bin but
+  // add less kerma): the fluence of one flight through a sphere of radius 0.5 cm,
+  // 1 / (pi 0.25) cm^-2, times 40 keV x mu_en/rho of NIST's tables (air 0.06833 cm2/g, water
+  // 0.06947 cm2/g), 1 keV/g = 1.602176634e-7 uGy.
+  auto scorer = std::make_unique<CountingScorer>(water_kerma());
+  auto sums = std::make_unique<ScoreSums>();
+  scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 3.0F}, 40.0F, kScatter));
+  scorer->flight(flight_between({0.0F, 0.0F, -1.0F}, {0.0F, 0.0F, 0.2F}, 39.8F, kPrimary));
+  scorer->end_history(*sums);
+  const double per_flight = 1.602176634e-7 / (3.14159265358979 * 0.25);
+  const double air = 40.0 * 0.06833 * per_flight;
+  const double water = 40.0 * 0.06947 * per_flight;
+  for (int counter = 1; counter <= 2; ++counter) {
+    EXPECT_NEAR(sums->sum[kerma_cell(counter, kKermaAir, kScatter)], air, 1e-6 * air) << counter;
+    EXPECT_NEAR(sums->sum[kerma_cell(counter, kKermaPhantom, kScatter)], water, 1e-6 * water) << counter;
+  }
+  const double primary = sums->sum[kerma_cell(1, kKermaAir, kPrimary)];
+  EXPECT_GT(primary, air * 1.005);  // lower energy, more kerma per photon here (about 0.9 %)
+  EXPECT_DOUBLE_EQ(sums->sum[kerma_cell(1, kKermaAir, kTotal)], primary + air);
+  EXPECT_EQ(sums->sum[kerma_cell(2, kKermaAir, kPrimary)], 0.0);
+  EXPECT_EQ(sums->sum[kerma_cell(3, kKermaAir, kTotal)], 0.0);
+  EXPECT_NEAR(sums->sum_squares[kerma_cell(1, kKermaAir, kTotal)], (primary + air) * (primary + air), 1e-12);
 }
 
 }  // namespace
