@@ -152,7 +152,10 @@ std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string*
                 (line_number == 0 ? ", found the end of the file" : ", found " + shown(line)));
   for (std::size_t q = 0; q < kBeamQuantities.size(); ++q) {
     const std::string expected = "the row of " + std::string(kBeamQuantities[q].name);
-    if (!next_line(line)) return fail("expected " + expected + ", found the end of the file");
+    if (!next_line(line)) {
+      ++line_number;  // the line that is missing
+      return fail("expected " + expected + ", found the end of the file");
+    }
     const std::vector<std::string_view> fields = split_fields(line);
     if (fields.size() != 4 || fields[0] != kBeamQuantities[q].name || fields[3] != kBeamQuantities[q].unit)
       return fail("expected " + expected + " (\"" + std::string(kBeamQuantities[q].name) + ",value,sd," +
