@@ -145,15 +145,20 @@ void TestCompanionFiles::summary_file_errors_data() {
   QTest::newRow("empty") << QByteArray() << "line 1: expected the heading line";
 }
 
-void TestCompanionFiles::summary_file_errors() {
+// Writes the row's text as the file name and reads it with reader, which must fail with a message that names the
+// file and contains the row's expected text.
+template <class Reader>
+void expect_read_failure(const QTemporaryDir& scratch, const QString& name, Reader reader) {
   QFETCH(QByteArray, text);
   QFETCH(QString, expected);
-  const QString path = scratch_.filePath("bad_summary.csv");
+  const QString path = scratch.filePath(name);
   QVERIFY(viewer_test::write_file(path, text));
   QString problem;
-  QVERIFY(!read_summary_file(path, &problem));
-  QVERIFY2(problem.startsWith("bad_summary.csv, ") && problem.contains(expected), qPrintable(problem));
+  QVERIFY(!reader(path, &problem));
+  QVERIFY2(problem.startsWith(name + ", ") && problem.contains(expected), qPrintable(problem));
 }
+
+void TestCompanionFiles::summary_file_errors() { expect_read_failure(scratch_, "bad_summary.csv", read_summary_file); }
 
 // Three bins at 0.5, 1.0 and 1.5 keV; the expected values are worked out by hand.
 void TestCompanionFiles::summary_from_counts_by_hand() {
@@ -325,15 +330,7 @@ void TestCompanionFiles::beam_file_errors_data() {
   QTest::newRow("more after") << QByteArray(beam_text) + "extra,1,0,1\n" << "line 10: expected the end of the file";
 }
 
-void TestCompanionFiles::beam_file_errors() {
-  QFETCH(QByteArray, text);
-  QFETCH(QString, expected);
-  const QString path = scratch_.filePath("bad_beam.csv");
-  QVERIFY(viewer_test::write_file(path, text));
-  QString problem;
-  QVERIFY(!read_beam_file(path, &problem));
-  QVERIFY2(problem.startsWith("bad_beam.csv, ") && problem.contains(expected), qPrintable(problem));
-}
+void TestCompanionFiles::beam_file_errors() { expect_read_failure(scratch_, "bad_beam.csv", read_beam_file); }
 
 QTEST_MAIN(TestCompanionFiles)
 #include "test_companion_files.moc"

@@ -243,13 +243,16 @@ void expect_input_error(const std::function<void()>& load, const fs::path& file,
   }
 }
 
+// A committed or valid file changed so that it breaks a rule, and where and how the loader must say so.
+struct BadFileCase {
+  const char* what;
+  std::function<void(Lines&)> change;
+  int line;
+  const char* fragment;
+};
+
 TEST_F(DataTables, BadAttenuationFiles) {
-  const struct {
-    const char* what;
-    std::function<void(Lines&)> change;
-    int line;
-    const char* fragment;
-  } cases[] = {
+  const BadFileCase cases[] = {
       {"599 lines", [](Lines& l) { l.pop_back(); }, 600, "missing: the file ends after line 599"},
       {"empty file", [](Lines& l) { l.clear(); }, 1, "missing"},
       {"field 3 not a number", [](Lines& l) { l[16].replace(22, 13, "    abc      "); }, 17,
@@ -421,12 +424,7 @@ TEST_F(DataTables, EnergyAbsorptionFileLayoutAndBadFiles) {
   EXPECT_EQ(data.of(AbsorbingMaterial::air).record_count, 22);
   EXPECT_EQ(data.of(AbsorbingMaterial::water).record_count, 20);
   EXPECT_EQ(data.of(AbsorbingMaterial::soft_tissue).record_count, 33);
-  const struct {
-    const char* what;
-    std::function<void(Lines&)> change;
-    int line;
-    const char* fragment;
-  } cases[] = {
+  const BadFileCase cases[] = {
       {"empty file", [](Lines& l) { l.clear(); }, 1, "missing: the file ends after line 0, expected the line \"material air"},
       {"ends in the water table", [](Lines& l) { l.resize(40); }, 41, "missing: the file ends after line 40, expected 20 lines"},
       {"materials out of order", [](Lines& l) { l[5] = "material water 22"; }, 6, "expected the line \"material air <count>\""},
