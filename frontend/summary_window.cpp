@@ -69,10 +69,14 @@ void SummaryWindow::show_table(const SummaryTable& table, const QString& source)
   for (int r = 0; dosimetry && r < int(table.rows.size()); ++r) {
     const SummaryRow& row = table.rows[size_t(r)];
     const SummaryRow& surface = table.rows[0];
+    // The 0 cm row is its own reference: exactly 100 %.
+    auto percent = [r](const Measured& value, const Measured& reference) {
+      return r == 0 ? Measured{100.0, 0.0} : percent_of(value, reference);
+    };
     set_row(ui_->dosimetry_table, r,
             {QString::number(row.depth_cm), format_measured(row.air_kerma_total),
-             format_measured(percent_of(row.air_kerma_total, surface.air_kerma_total)), format_measured(row.dose_total),
-             format_measured(percent_of(row.dose_total, surface.dose_total)), format_measured(row.dose_primary),
+             format_measured(percent(row.air_kerma_total, surface.air_kerma_total)), format_measured(row.dose_total),
+             format_measured(percent(row.dose_total, surface.dose_total)), format_measured(row.dose_primary),
              format_measured(row.dose_scatter), format_measured(row.kerma_scatter_to_primary)});
   }
   // The beam's quality, from the beam file.
