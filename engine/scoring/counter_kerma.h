@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <numbers>
 
 #include "physics/energy_absorption.h"
@@ -32,10 +33,12 @@ class CounterKerma {
   [[nodiscard]] const EnergyAbsorptionTable& air() const { return *air_; }
   [[nodiscard]] const EnergyAbsorptionTable& phantom() const { return *phantom_; }
 
-  // The kerma of one flight of energy E through a counter.
+  // The kerma of one flight of energy E through a counter (the bins' power laws: the
+  // log-log interpolation's values to single precision).
   [[nodiscard]] KermaPair per_flight_ugy(double energy_kev) const {
-    return {kerma_per_fluence_kev_cm2_per_g(*air_, energy_kev) * kMicrograyPerFlightPerKevCm2PerG,
-            kerma_per_fluence_kev_cm2_per_g(*phantom_, energy_kev) * kMicrograyPerFlightPerKevCm2PerG};
+    const float log_energy = std::log(static_cast<float>(energy_kev));
+    return {kerma_per_fluence_quick(*air_, energy_kev, log_energy) * kMicrograyPerFlightPerKevCm2PerG,
+            kerma_per_fluence_quick(*phantom_, energy_kev, log_energy) * kMicrograyPerFlightPerKevCm2PerG};
   }
 
  private:

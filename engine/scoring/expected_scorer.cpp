@@ -8,6 +8,7 @@ std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup) {
   expected_primary_fractions(setup.material.interaction, setup.transport_tables, setup.conditions.field_diameter_cm,
                              setup.bin_count, expected->primary);
   const CounterKerma kerma(setup.energy_absorption, setup.conditions.phantom_code);
+  prepare_in_counter_kerma(expected->angular, kerma, expected->in_counter_kerma);
   for (int bin = 1; bin <= setup.bin_count; ++bin) {
     const float energy_kev = static_cast<float>(bin) * kBinWidthKev;
     if (energy_kev < kEnergyCutoffKev) continue;
@@ -23,11 +24,15 @@ void ExpectedScorer::add_scatter_score(int depth, const BinScore& score, double 
   if (score.bin <= 0) return;
   const double weight = scale * score.weight;
   add_scatter_count(depth, score.bin, weight);
-  if (score.energy_kev != kerma_energy_kev_) {
-    kerma_at_energy_ = kerma_.per_flight_ugy(score.energy_kev);
-    kerma_energy_kev_ = score.energy_kev;
+  int entry = score.energy_kev == kerma_energy_kev_[0] ? 0 : score.energy_kev == kerma_energy_kev_[1] ? 1 : -1;
+  if (entry < 0) {
+    entry = kerma_older_;
+    kerma_older_ = 1 - kerma_older_;
+    kerma_at_energy_[static_cast<std::size_t>(entry)] = kerma_.per_flight_ugy(score.energy_kev);
+    kerma_energy_kev_[static_cast<std::size_t>(entry)] = score.energy_kev;
   }
-  add_scatter_kerma(depth, {weight * kerma_at_energy_[0], weight * kerma_at_energy_[1]});
+  const KermaPair& kerma = kerma_at_energy_[static_cast<std::size_t>(entry)];
+  add_scatter_kerma(depth, {weight * kerma[0], weight * kerma[1]});
 }
 
 void ExpectedScorer::flight(const Flight& flight) {
@@ -39,7 +44,8 @@ void ExpectedScorer::flight(const Flight& flight) {
       const double p = in_counter_collision_probability(flight.start, flight.direction, mu, depth_cm);
       if (p > 0.0) {
         if (flight.energy_kev != in_counter_energy_kev_) {
-          in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_, &kerma_);
+          in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_, &kerma_,
+                                     &expected_.in_counter_kerma);
           in_counter_energy_kev_ = flight.energy_kev;
         }
         if (in_counter_.coherent.bin > 0)

@@ -68,6 +68,7 @@ struct ExpectedSetup {
   AngularDensityTables angular;
   PrimaryFractions primary;
   std::array<InCounterScore, kEnergyBinCount + 1> source_in_counter{};
+  InCounterKermaTable in_counter_kerma;
 };
 std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
 
@@ -106,8 +107,11 @@ class ExpectedScorer {
   const RunSetup& setup_;
   const ExpectedSetup& expected_;
   CounterKerma kerma_;
-  float kerma_energy_kev_ = -1.0F;  // the energy of the last kerma looked up, and that kerma
-  KermaPair kerma_at_energy_{};
+  // The kerma of the last two energies looked up (an interaction point's coherent scores share
+  // its energy, its incoherent ones each have their own), the older one replaced first.
+  std::array<float, 2> kerma_energy_kev_ = {-1.0F, -1.0F};
+  std::array<KermaPair, 2> kerma_at_energy_{};
+  int kerma_older_ = 0;
   HistoryScore history_;
   PhiloxUniforms uniforms_;
   float in_counter_energy_kev_ = -1.0F;

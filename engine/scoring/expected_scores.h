@@ -66,7 +66,8 @@ double in_counter_collision_probability(const Point& start, const Direction& dir
 // outgoing energy by the incoherent angular density, nothing below the cut-off.
 // With kerma, also the expected kerma of that next flight in the counter, its outgoing
 // energies taken exactly (not at their bins' labels): kerma_ugy = (mu_coh / mu) k(E) +
-// (mu_incoh / mu) x the integral of k(E') over the incoherent outgoing energies.
+// (mu_incoh / mu) x the integral of k(E') over the incoherent outgoing energies, integrated
+// here or, with a table, interpolated in it (InCounterKermaTable).
 // It depends on the energy only; callers may keep it for the last energy seen.
 struct InCounterScore {
   BinScore coherent;
@@ -74,8 +75,26 @@ struct InCounterScore {
   OutgoingBinShares incoherent;   // weight of bin b: incoherent_share x incoherent.share[b]
   KermaPair kerma_ugy{};
 };
+// The integral of k(E') over the incoherent outgoing energies above the cut-off (per incoherent
+// scattering, microgray per flight) at the energies E_j = 2 keV x (300 / 2)^(j / (count - 1)),
+// interpolated linearly in ln E between them (relative error below 1e-5, see the tests); it
+// spares the scattered flights through a counter an integration over their outgoing bins for
+// each material (about 10 us a flight).
+constexpr double kInCounterKermaFirstKev = 2.0;
+constexpr double kInCounterKermaLastKev = 300.0;
+constexpr int kInCounterKermaNodeCount = 2400;
+struct InCounterKermaTable {
+  std::array<KermaPair, kInCounterKermaNodeCount> incoherent_ugy{};
+};
+void prepare_in_counter_kerma(const AngularDensityTables& angular, const CounterKerma& kerma,
+                              InCounterKermaTable& table);
+// The table's value at E (integrated outside its energies).
+KermaPair incoherent_kerma_ugy(const InCounterKermaTable& table, const AngularDensityTables& angular,
+                               const CounterKerma& kerma, float energy_kev);
+
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
-                                InCounterScore& score, const CounterKerma* kerma = nullptr);
+                                InCounterScore& score, const CounterKerma* kerma = nullptr,
+                                const InCounterKermaTable* table = nullptr);
 
 // ---- Collisions in a shell around a counter ---------------------------------------------
 

@@ -94,7 +94,9 @@ void HistoryScore::end_history(ScoreSums& sums) {
     const MomentVector& m = moments[depth];
     for (int i = 0; i < kMomentCount; ++i) {
       sums.moment_sum[depth][i] += m[i];
-      for (int j = 0; j < kMomentCount; ++j) sums.moment_products[depth][i][j] += m[i] * m[j];
+      for (int j = 0; j < kMomentCount; ++j) {
+        if (moments_combined(i, j)) sums.moment_products[depth][i][j] += m[i] * m[j];
+      }
     }
   }
 }
@@ -115,7 +117,8 @@ void RunStatistics::add_source_bin(const ScoreSums& bin_sums) {
     for (int i = 0; i < kMomentCount; ++i) {
       moment_total[depth][i] += s[i];
       for (int j = 0; j < kMomentCount; ++j) {
-        moment_covariance[depth][i][j] += bin_sums.moment_products[depth][i][j] - s[i] * s[j] / count;
+        if (moments_combined(i, j))
+          moment_covariance[depth][i][j] += bin_sums.moment_products[depth][i][j] - s[i] * s[j] / count;
       }
     }
   }

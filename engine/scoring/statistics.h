@@ -34,6 +34,11 @@ enum MomentIndex {
   kMomentDosePrimary = 6,
   kMomentDoseScatter = 7
 };
+// The summary combines moments of one group only (the counts and their energy-weighted sums;
+// the air kerma; the dose), so only the products within a group are kept: the others stay 0.
+constexpr int moment_group(int i) { return i < kMomentAirKermaPrimary ? 0 : (i < kMomentDosePrimary ? 1 : 2); }
+constexpr bool moments_combined(int i, int j) { return moment_group(i) == moment_group(j); }
+
 // The moment of a kerma cell's material and kind (primary or scatter).
 constexpr int kerma_moment(int material, int kind) {
   return (material == kKermaAir ? kMomentAirKermaPrimary : kMomentDosePrimary) + (kind == kPrimary ? 0 : 1);

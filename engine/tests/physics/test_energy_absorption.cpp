@@ -57,6 +57,24 @@ TEST(EnergyAbsorption, InterpolatesLogLogAndTakesTheUpperSideOfAnEdge) {
     ASSERT_TRUE(std::isfinite(value) && value > 0.0) << e;
   }
   EXPECT_EQ(kerma_per_fluence_kev_cm2_per_g(air, 60.0), 60.0 * mass_energy_absorption(air, 60.0));
+}
+
+TEST(EnergyAbsorption, TheBinsPowerLawsGiveTheInterpolatedKerma) {
+  // The scorers' quick form: the same log-log interpolation bin by bin, in single precision,
+  // at every 0.01 keV from 2 to 300 keV (edges and bins with a tabulated energy inside
+  // included) and at the bins' edges.
+  double largest = 0.0;
+  for (const auto& table : testing::committed_energy_absorption().material) {
+    for (int step = 200; step <= 30000; ++step) {
+      for (const double e : {step * 0.01, std::nextafter(step * 0.01, 0.0)}) {
+        const double exact = kerma_per_fluence_kev_cm2_per_g(table, e);
+        const double quick = kerma_per_fluence_quick(table, e, std::log(static_cast<float>(e)));
+        largest = std::max(largest, std::fabs(quick / exact - 1.0));
+      }
+    }
+  }
+  std::printf("largest relative difference of the quick form: %.2e\n", largest);
+  EXPECT_LT(largest, 1e-5);
   EXPECT_EQ(phantom_absorbing_material(1), AbsorbingMaterial::water);
   EXPECT_EQ(phantom_absorbing_material(2), AbsorbingMaterial::soft_tissue);
   EXPECT_EQ(phantom_absorbing_material(7), AbsorbingMaterial::soft_tissue);
