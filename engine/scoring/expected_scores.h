@@ -76,11 +76,12 @@ struct InCounterScore {
   KermaPair kerma_ugy{};
 };
 // The integral of k(E') over the incoherent outgoing energies above the cut-off (per incoherent
-// scattering, microgray per flight) at the energies E_j = 2 keV x (300 / 2)^(j / (count - 1)),
+// scattering, microgray per flight) at the energies E_j = 2.5 keV x (300 / 2.5)^(j / (count - 1)),
 // interpolated linearly in ln E between them (relative error below 1e-5, see the tests); it
 // spares the scattered flights through a counter an integration over their outgoing bins for
-// each material (about 10 us a flight).
-constexpr double kInCounterKermaFirstKev = 2.0;
+// each material (about 10 us a flight). Below 2.5 keV, where the share of outgoing energies
+// above the cut-off changes steeply, the integral is computed.
+constexpr double kInCounterKermaFirstKev = 2.5;
 constexpr double kInCounterKermaLastKev = 300.0;
 constexpr int kInCounterKermaNodeCount = 2400;
 struct InCounterKermaTable {
