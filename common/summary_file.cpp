@@ -1,10 +1,10 @@
 #include "summary_file.h"
 
-#include "beam_file.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "beam_file.h"
 
 namespace drevik::common {
 

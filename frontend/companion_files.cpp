@@ -101,9 +101,9 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
       measured[m]->sd = values[2 + 2 * m];
     }
     // The dosimetry columns by name, when the summary has them.
-    Measured* dosimetry[] = {&row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total,
-                             &row.dose_primary,      &row.dose_scatter,      &row.dose_total,
-                             &row.kerma_scatter_to_primary};
+    Measured* dosimetry[] = {
+        &row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total,         &row.dose_primary,
+        &row.dose_scatter,      &row.dose_total,        &row.kerma_scatter_to_primary};
     static_assert(std::size(dosimetry) * 2 == common::kSummaryDosimetryColumns.size());
     for (size_t m = 0; m < std::size(dosimetry); ++m) {
       const std::optional<size_t> value = read->column_index(common::kSummaryDosimetryColumns[2 * m]);
@@ -183,7 +183,8 @@ std::optional<BeamTable> read_beam_file(const QString& path, QString* problem) {
   const QString name = QFileInfo(path).fileName();
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    if (problem != nullptr) *problem = name + QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+    if (problem != nullptr)
+      *problem = name + QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
     return std::nullopt;
   }
   const QByteArray text = file.readAll();
@@ -214,9 +215,9 @@ QString summary_tab_text(const SummaryTable& table) {
       fields << tab_field(measured->value) << tab_field(measured->sd);
     }
     if (dosimetry) {
-      for (const Measured* measured : {&row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total,
-                                       &row.dose_primary, &row.dose_scatter, &row.dose_total,
-                                       &row.kerma_scatter_to_primary}) {
+      for (const Measured* measured :
+           {&row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total, &row.dose_primary, &row.dose_scatter,
+            &row.dose_total, &row.kerma_scatter_to_primary}) {
         fields << tab_field(measured->value) << tab_field(measured->sd);
       }
     }

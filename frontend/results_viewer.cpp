@@ -414,9 +414,10 @@ void ResultsViewer::update_summary() {
     SummaryTable table = *loaded_.summary_file;
     table.beam = loaded_.beam_file;
     summary_->show_table(
-        table, QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
-                       .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
-                   beam_note);
+        table,
+        QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
+                .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
+            beam_note);
     return;
   }
   QString source =

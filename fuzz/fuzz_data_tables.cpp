@@ -1,16 +1,16 @@
 // The data-table loaders and their fixed-column reader: every input is loaded as an
-// attenuation file, as a material file and as an energy-absorption file. Material tables that load are then used as a run
-// uses them: coefficients at energies across the range and scattering events, which must
-// neither stall nor give values outside their ranges.
+// attenuation file, as a material file and as an energy-absorption file. Material tables that load are then used as a
+// run uses them: coefficients at energies across the range and scattering events, which must neither stall nor give
+// values outside their ranges.
 #include <cmath>
 #include <memory>
 #include <sstream>
 
-#include "io/data_files.h"
-#include "fuzz_support.h"
 #include "foundation/errors.h"
-#include "physics/scattering_samplers.h"
 #include "foundation/lagged_fibonacci.h"
+#include "fuzz_support.h"
+#include "io/data_files.h"
+#include "physics/scattering_samplers.h"
 #include "transport/transport_tables.h"
 
 using namespace drevik;

@@ -3,18 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "foundation/fixed_fields.h"
-#include "foundation/errors.h"
 #include "foundation/constants.h"
-#include "physics/scattering_rows.h"
+#include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
 #include "physics/sampler_acceptance.h"
+#include "physics/scattering_rows.h"
 
 #ifndef DREVIK_SOURCE_DATA_DIR
 #define DREVIK_SOURCE_DATA_DIR ""
@@ -307,7 +307,8 @@ void read_absorption_table(DataFile& data, int m, EnergyAbsorptionTable& table) 
     data.fail("the record count of " + name + " must be a whole number 2 to " +
               std::to_string(kMaxEnergyAbsorptionRecords) + ", found \"" + shown(words[2]) + "\"");
   table.record_count = static_cast<int>(*count);
-  const std::string record_text = std::to_string(table.record_count) + " lines \"<energy keV> <mu_en/rho cm2/g>\" of " + name;
+  const std::string record_text =
+      std::to_string(table.record_count) + " lines \"<energy keV> <mu_en/rho cm2/g>\" of " + name;
   for (int k = 1; k <= table.record_count; ++k) {
     const std::vector<std::string_view> fields = next_record(data, record_text);
     const std::optional<double> energy = fields.size() == 2 ? word_number(fields[0]) : std::nullopt;
@@ -325,8 +326,10 @@ void read_absorption_table(DataFile& data, int m, EnergyAbsorptionTable& table) 
     // An edge repeats its energy once; the ends must rise so that every interval has a width.
     const bool edge = *energy == previous && k > 2 && k < table.record_count && table.energy_kev[i - 2] < previous;
     if (!(*energy > previous || edge))
-      data.fail("the energies must rise (an absorption edge may repeat one energy once, not at either end of the "
-                "table), " + number_text(*energy) + " keV after " + number_text(previous) + " keV");
+      data.fail(
+          "the energies must rise (an absorption edge may repeat one energy once, not at either end of the "
+          "table), " +
+          number_text(*energy) + " keV after " + number_text(previous) + " keV");
   }
   if (!(table.energy_kev[1] <= kEnergyAbsorptionFirstKev &&
         table.energy_kev[static_cast<std::size_t>(table.record_count)] >= kEnergyAbsorptionLastKev))
@@ -346,7 +349,8 @@ void load_energy_absorption_data(const std::filesystem::path& file, EnergyAbsorp
 void load_energy_absorption_data(std::istream& in, const std::string& name, EnergyAbsorptionData& data) {
   DataFile file(in, name);
   auto read = std::make_unique<EnergyAbsorptionData>();
-  for (int m = 0; m < kAbsorbingMaterialCount; ++m) read_absorption_table(file, m, read->material[static_cast<std::size_t>(m)]);
+  for (int m = 0; m < kAbsorbingMaterialCount; ++m)
+    read_absorption_table(file, m, read->material[static_cast<std::size_t>(m)]);
   // Nothing but blank and '#' lines may follow.
   std::string_view line;
   while (file.next_line_if_any(line, "the end of the file")) {

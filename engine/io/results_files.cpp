@@ -7,10 +7,10 @@
 #include "beam_file.h"
 #include "condition_lines.h"
 #include "file_names.h"
-#include "summary_file.h"
 #include "foundation/fixed_format.h"
 #include "io/atomic_file.h"
 #include "io/run_conditions_file.h"
+#include "summary_file.h"
 #include "transport/counter_geometry.h"
 
 namespace drevik {

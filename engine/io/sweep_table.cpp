@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "beam_file.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/results_files.h"
-#include "beam_file.h"
-#include "summary_file.h"
 #include "io/run_conditions_file.h"
+#include "summary_file.h"
 
 namespace drevik {
 

@@ -57,8 +57,8 @@ double air_kerma_ugy(const BinCountArray& photons_per_cm2, const EnergyAbsorptio
   return kerma * kMicrograyPerKevPerGram;
 }
 
-BeamQuality beam_quality(const BinArray& shares, const AttenuationTable& attenuation,
-                         const EnergyAbsorptionTable& air, double photons_per_cm2) {
+BeamQuality beam_quality(const BinArray& shares, const AttenuationTable& attenuation, const EnergyAbsorptionTable& air,
+                         double photons_per_cm2) {
   BeamQuality quality;
   const double half_cm = air_kerma_transmission_thickness_cm(shares, attenuation.aluminium_mu, air, 0.5);
   const double quarter_cm = air_kerma_transmission_thickness_cm(shares, attenuation.aluminium_mu, air, 0.25);
@@ -88,8 +88,7 @@ BeamQuality beam_quality(const BinArray& shares, const AttenuationTable& attenua
     const double mu_high = attenuation.aluminium_mu[static_cast<std::size_t>(bin + 1)];
     if (!(mu_low >= target && target >= mu_high && mu_high > 0.0)) continue;
     const double t = mu_low == mu_high ? 0.0 : std::log(mu_low / target) / std::log(mu_low / mu_high);
-    quality.effective_energy_kev =
-        bin_energy_kev(bin) * std::pow(bin_energy_kev(bin + 1) / bin_energy_kev(bin), t);
+    quality.effective_energy_kev = bin_energy_kev(bin) * std::pow(bin_energy_kev(bin + 1) / bin_energy_kev(bin), t);
     break;
   }
   return quality;

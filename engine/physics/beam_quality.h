@@ -16,12 +16,12 @@
 namespace drevik {
 
 struct BeamQuality {
-  double hvl1_al_mm = 0.0;               // first half-value layer, mm Al
-  double hvl2_al_mm = 0.0;               // second half-value layer (quarter- less half-value layer), mm Al
-  double homogeneity_coefficient = 0.0;  // HVL1 / HVL2 in Al
-  double hvl1_cu_mm = 0.0;               // first half-value layer, mm Cu
-  double mean_energy_kev = 0.0;          // fluence-weighted mean energy
-  double effective_energy_kev = 0.0;     // the energy whose HVL1 in Al is the beam's
+  double hvl1_al_mm = 0.0;                 // first half-value layer, mm Al
+  double hvl2_al_mm = 0.0;                 // second half-value layer (quarter- less half-value layer), mm Al
+  double homogeneity_coefficient = 0.0;    // HVL1 / HVL2 in Al
+  double hvl1_cu_mm = 0.0;                 // first half-value layer, mm Cu
+  double mean_energy_kev = 0.0;            // fluence-weighted mean energy
+  double effective_energy_kev = 0.0;       // the energy whose HVL1 in Al is the beam's
   double air_kerma_free_in_air_ugy = 0.0;  // for the fluence given, at the bin energies
 };
 
@@ -41,7 +41,7 @@ double air_kerma_ugy(const BinCountArray& photons_per_cm2, const EnergyAbsorptio
 // fluence in photons/cm2 (for the air kerma free in air). The effective energy interpolates
 // the aluminium coefficients log-log between the bins above aluminium's K edge (1.56 keV).
 // Quantities a spectrum without photons cannot have are NaN.
-BeamQuality beam_quality(const BinArray& shares, const AttenuationTable& attenuation,
-                         const EnergyAbsorptionTable& air, double photons_per_cm2);
+BeamQuality beam_quality(const BinArray& shares, const AttenuationTable& attenuation, const EnergyAbsorptionTable& air,
+                         double photons_per_cm2);
 
 }  // namespace drevik

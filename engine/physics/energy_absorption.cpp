@@ -12,15 +12,16 @@ namespace {
 
 // The first record k >= 2 whose energy exceeds E (the last record when none does).
 int absorption_record_above(const EnergyAbsorptionTable& table, double energy_kev, int guess) {
-  return first_index_above([&table](int k) { return table.energy_kev[static_cast<std::size_t>(k)]; }, energy_kev,
-                           guess, table.record_count);
+  return first_index_above([&table](int k) { return table.energy_kev[static_cast<std::size_t>(k)]; }, energy_kev, guess,
+                           table.record_count);
 }
 
 }  // namespace
 
 const std::array<float, kEnergyBinCount + 1> kLogBinTopKev = [] {
   std::array<float, kEnergyBinCount + 1> logs{};
-  for (int bin = 1; bin <= kEnergyBinCount; ++bin) logs[static_cast<std::size_t>(bin)] = std::log(static_cast<float>(bin_energy_kev(bin)));
+  for (int bin = 1; bin <= kEnergyBinCount; ++bin)
+    logs[static_cast<std::size_t>(bin)] = std::log(static_cast<float>(bin_energy_kev(bin)));
   return logs;
 }();
 
@@ -40,7 +41,8 @@ void prepare_energy_absorption_table(EnergyAbsorptionTable& table) {
     const double top = bin_energy_kev(bin);
     KermaPowerLaw& law = table.kerma_law[static_cast<std::size_t>(bin)];
     bool record_inside = top > table.energy_kev[last] || low < table.energy_kev[1];
-    for (std::size_t k = 1; k <= last; ++k) record_inside = record_inside || (table.energy_kev[k] > low && table.energy_kev[k] < top);
+    for (std::size_t k = 1; k <= last; ++k)
+      record_inside = record_inside || (table.energy_kev[k] > low && table.energy_kev[k] < top);
     if (record_inside) {
       law.slope = std::numeric_limits<float>::quiet_NaN();
       continue;
@@ -59,7 +61,8 @@ double mass_energy_absorption(const EnergyAbsorptionTable& table, double energy_
   const auto high = static_cast<std::size_t>(k);
   const auto low = high - 1;
   // Outside the table the end values hold.
-  const double log_energy = std::clamp(std::log(energy_kev), table.log_energy[1], table.log_energy[static_cast<std::size_t>(table.record_count)]);
+  const double log_energy = std::clamp(std::log(energy_kev), table.log_energy[1],
+                                       table.log_energy[static_cast<std::size_t>(table.record_count)]);
   const double t = (log_energy - table.log_energy[low]) / (table.log_energy[high] - table.log_energy[low]);
   return std::exp(table.log_cm2_per_g[low] + t * (table.log_cm2_per_g[high] - table.log_cm2_per_g[low]));
 }

@@ -41,10 +41,10 @@ struct KermaPowerLaw {
 
 // One material's coefficients, with what the interpolation needs.
 struct EnergyAbsorptionTable {
-  int record_count = 0;                                                  // n, 2..64
-  std::array<double, kMaxEnergyAbsorptionRecords + 1> energy_kev{};      // records 1..n
-  std::array<double, kMaxEnergyAbsorptionRecords + 1> cm2_per_g{};       // mu_en/rho
-  std::array<double, kMaxEnergyAbsorptionRecords + 1> log_energy{};      // their logarithms
+  int record_count = 0;                                              // n, 2..64
+  std::array<double, kMaxEnergyAbsorptionRecords + 1> energy_kev{};  // records 1..n
+  std::array<double, kMaxEnergyAbsorptionRecords + 1> cm2_per_g{};   // mu_en/rho
+  std::array<double, kMaxEnergyAbsorptionRecords + 1> log_energy{};  // their logarithms
   std::array<double, kMaxEnergyAbsorptionRecords + 1> log_cm2_per_g{};
   // record_above[b]: the first record k >= 2 whose energy exceeds b x 0.5 keV, b = 0..600.
   std::array<std::uint8_t, kEnergyBinCount + 1> record_above{};
@@ -74,7 +74,9 @@ inline double kerma_per_fluence_kev_cm2_per_g(const EnergyAbsorptionTable& table
 // The same from the bins' power laws (KermaPowerLaw), given ln E in single precision.
 inline double kerma_per_fluence_quick(const EnergyAbsorptionTable& table, double energy_kev, float log_energy) {
   const double position = energy_kev * 2.0;  // bins of 0.5 keV
-  const int bin = position >= kEnergyBinCount ? kEnergyBinCount : position > 1.0 ? static_cast<int>(std::ceil(position)) : 1;
+  const int bin = position >= kEnergyBinCount ? kEnergyBinCount
+                  : position > 1.0            ? static_cast<int>(std::ceil(position))
+                                              : 1;
   const KermaPowerLaw& law = table.kerma_law[static_cast<std::size_t>(bin)];
   if (std::isnan(law.slope)) return kerma_per_fluence_kev_cm2_per_g(table, energy_kev);
   return std::exp(law.log_top + law.slope * (log_energy - kLogBinTopKev[static_cast<std::size_t>(bin)]));

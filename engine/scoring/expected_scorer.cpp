@@ -78,7 +78,8 @@ void ExpectedScorer::collision(const Point& at, const Direction& incoming, float
   next_event_scores(at, incoming, energy_kev, shares, setup_.material.interaction, setup_.transport_tables,
                     expected_.angular, u1, u2, kShellRadiusCm, next_event_);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)]) add_scatter_score(depth, score, 1.0);
+    for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)])
+      add_scatter_score(depth, score, 1.0);
   }
 }
 
@@ -91,7 +92,8 @@ void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected
       const double value = amount[static_cast<std::size_t>(m)];
       add(kerma_cell(depth, m, kind), value);
       add(kerma_cell(depth, m, kTotal), value);
-      statistics.moment_total[static_cast<std::size_t>(depth)][static_cast<std::size_t>(kerma_moment(m, kind))] += value;
+      statistics.moment_total[static_cast<std::size_t>(depth)][static_cast<std::size_t>(kerma_moment(m, kind))] +=
+          value;
     }
   };
   for (int bin = 1; bin <= setup.bin_count; ++bin) {

@@ -222,10 +222,10 @@ KermaPair incoherent_kerma_ugy(const InCounterKermaTable& table, const AngularDe
 
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
                                 InCounterScore& score, const CounterKerma* kerma, const InCounterKermaTable* table) {
-  score.coherent = {tally_bin(energy_kev),
-                    static_cast<double>(shares.absorbing_or_coherent_share) -
-                        static_cast<double>(shares.photoelectric_share),
-                    energy_kev};
+  score.coherent = {
+      tally_bin(energy_kev),
+      static_cast<double>(shares.absorbing_or_coherent_share) - static_cast<double>(shares.photoelectric_share),
+      energy_kev};
   score.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
   score.kerma_ugy = {};
   if (kerma == nullptr || table != nullptr) incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);

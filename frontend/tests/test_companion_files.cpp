@@ -271,8 +271,9 @@ const QByteArray beam_text =
 void TestCompanionFiles::dosimetry_columns_and_beam_file() {
   // The dosimetry columns follow the known ones, found by name; an older summary without them
   // reads with them undefined.
-  QByteArray text = summary_text().replace(summary_heading, summary_heading + ",air_kerma_total_ugy,dose_total_ugy,"
-                                                                              "dose_total_ugy_sd,added_later");
+  QByteArray text = summary_text().replace(summary_heading, summary_heading +
+                                                                ",air_kerma_total_ugy,dose_total_ugy,"
+                                                                "dose_total_ugy_sd,added_later");
   text.replace(",0.25\n", ",0.25,8,4,0.2,1\n");
   text.replace("\n20,1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25,8,4,0.2,",
                "\n20,1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25,2,1,0.1,");
@@ -326,8 +327,10 @@ void TestCompanionFiles::beam_file_errors_data() {
                                  << "line 9: expected the row of backscatter_factor, found the end of the file";
   QTest::newRow("not a number") << QByteArray(beam_text).replace("0.57", "0.5x")
                                 << "line 5: expected numbers or nothing";
-  QTest::newRow("wrong unit") << QByteArray(beam_text).replace("mm Cu", "mm Al") << "line 5: expected the row of hvl1_cu";
-  QTest::newRow("more after") << QByteArray(beam_text) + "extra,1,0,1\n" << "line 10: expected the end of the file";
+  QTest::newRow("wrong unit") << QByteArray(beam_text).replace("mm Cu", "mm Al")
+                              << "line 5: expected the row of hvl1_cu";
+  QTest::newRow("more after") << QByteArray(beam_text) + "extra,1,0,1\n"
+                              << "line 10: expected the end of the file";
 }
 
 void TestCompanionFiles::beam_file_errors() { expect_read_failure(scratch_, "bad_beam.csv", read_beam_file); }

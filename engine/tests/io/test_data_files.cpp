@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "io/data_files.h"
 #include "engine_test_support.h"
-#include "foundation/fixed_fields.h"
 #include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
+#include "io/data_files.h"
 
 namespace drevik {
 namespace {
@@ -425,23 +425,29 @@ TEST_F(DataTables, EnergyAbsorptionFileLayoutAndBadFiles) {
   EXPECT_EQ(data.of(AbsorbingMaterial::water).record_count, 20);
   EXPECT_EQ(data.of(AbsorbingMaterial::soft_tissue).record_count, 33);
   const BadFileCase cases[] = {
-      {"empty file", [](Lines& l) { l.clear(); }, 1, "missing: the file ends after line 0, expected the line \"material air"},
-      {"ends in the water table", [](Lines& l) { l.resize(40); }, 41, "missing: the file ends after line 40, expected 20 lines"},
-      {"materials out of order", [](Lines& l) { l[5] = "material water 22"; }, 6, "expected the line \"material air <count>\""},
+      {"empty file", [](Lines& l) { l.clear(); }, 1,
+       "missing: the file ends after line 0, expected the line \"material air"},
+      {"ends in the water table", [](Lines& l) { l.resize(40); }, 41,
+       "missing: the file ends after line 40, expected 20 lines"},
+      {"materials out of order", [](Lines& l) { l[5] = "material water 22"; }, 6,
+       "expected the line \"material air <count>\""},
       {"count not whole", [](Lines& l) { l[28] = "material water 2.5"; }, 29, "whole number 2 to 64, found \"2.5\""},
       {"count too large", [](Lines& l) { l[28] = "material water 65"; }, 29, "whole number 2 to 64"},
       {"one number on a record", [](Lines& l) { l[10] = "   4.00000"; }, 11, "two numbers"},
       {"not a number", [](Lines& l) { l[10] = "   4.00000 7.6x"; }, 11, "two numbers"},
-      {"zero coefficient", [](Lines& l) { l[30] = "   1.50000 0"; }, 31, "must be positive and at most 100000 cm2/g, found 0"},
+      {"zero coefficient", [](Lines& l) { l[30] = "   1.50000 0"; }, 31,
+       "must be positive and at most 100000 cm2/g, found 0"},
       {"coefficient too large", [](Lines& l) { l[30] = "   1.50000 2e5"; }, 31, "found 200000"},
       {"infinite coefficient", [](Lines& l) { l[30] = "   1.50000 1e999"; }, 31, "two numbers"},
       {"negative energy", [](Lines& l) { l[6] = "  -1.00000 3.599E+03"; }, 7, "the energy must be positive"},
       {"energies fall", [](Lines& l) { std::swap(l[12], l[13]); }, 14, "the energies must rise"},
       {"an energy three times", [](Lines& l) { l[12] = "   3.20290 1.500E+02"; }, 13, "the energies must rise"},
       {"an edge at the end", [](Lines& l) { l[27] = "   200.00000 2.872E-02"; }, 28, "not at either end"},
-      {"not up to 300 keV", [](Lines& l) { l[27] = "   250.00000 2.872E-02"; }, 28, "must cover 1 to 300 keV, found 1 to 250 keV"},
+      {"not up to 300 keV", [](Lines& l) { l[27] = "   250.00000 2.872E-02"; }, 28,
+       "must cover 1 to 300 keV, found 1 to 250 keV"},
       {"not down to 1 keV", [](Lines& l) { l[6] = "   1.20000 3.599E+03"; }, 28, "found 1.2 to 300 keV"},
-      {"something after the tables", [](Lines& l) { l.push_back("material bone 2"); }, 84, "expected the end of the file"},
+      {"something after the tables", [](Lines& l) { l.push_back("material bone 2"); }, 84,
+       "expected the end of the file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

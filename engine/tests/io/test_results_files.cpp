@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "beam_file.h"
 #include "engine_test_support.h"
+#include "file_names.h"
 #include "foundation/errors.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
-#include "beam_file.h"
-#include "file_names.h"
 
 namespace drevik {
 namespace {
@@ -157,7 +157,8 @@ TEST(BeamFile, LongFormWithTheBackscatterFactorsUncertainty) {
   EXPECT_EQ(text,
             "quantity,value,sd,unit\nhvl1_al,2.50000,0,mm Al\nhvl2_al,3.75000,0,mm Al\n"
             "homogeneity_coefficient,0.666667,0,1\nhvl1_cu,0.0800000,0,mm Cu\nmean_energy,42.0000,0,keV\n"
-            "effective_energy,31.5000,0,keV\nair_kerma_free_in_air,0.0200000,0,uGy\nbackscatter_factor,1.25000,0.0250000,1\n");
+            "effective_energy,31.5000,0,keV\nair_kerma_free_in_air,0.0200000,0,uGy\nbackscatter_factor,1.25000,0."
+            "0250000,1\n");
   std::string problem;
   const auto read = common::parse_beam_text(text, &problem);
   ASSERT_TRUE(read) << problem;

@@ -11,14 +11,14 @@
 #include <random>
 #include <vector>
 
-#include "physics/angular_densities.h"
-#include "transport/counter_geometry.h"
-#include "io/data_files.h"
-#include "foundation/gauss_legendre.h"
-#include "physics/scattering_samplers.h"
-#include "foundation/lagged_fibonacci.h"
 #include "engine_test_support.h"
+#include "foundation/gauss_legendre.h"
+#include "foundation/lagged_fibonacci.h"
+#include "io/data_files.h"
+#include "physics/angular_densities.h"
+#include "physics/scattering_samplers.h"
 #include "scattering_fixtures.h"
+#include "transport/counter_geometry.h"
 #include "transport/photon_loop.h"
 
 namespace drevik {

@@ -21,9 +21,7 @@ class BeamQualityTest : public ::testing::Test {
   void SetUp() override {
     load_attenuation_table(std::filesystem::path(DREVIK_SOURCE_DATA_DIR) / kAttenuationFileName, attenuation_);
   }
-  const EnergyAbsorptionTable& air() const {
-    return testing::committed_energy_absorption().of(AbsorbingMaterial::air);
-  }
+  const EnergyAbsorptionTable& air() const { return testing::committed_energy_absorption().of(AbsorbingMaterial::air); }
   AttenuationTable attenuation_;
 };
 
@@ -98,10 +96,11 @@ TEST_F(BeamQualityTest, FirstLayersOfMeasuredReferenceBeams) {
     BinArray spectrum{};
     build_incident_spectrum(c, d, attenuation_, spectrum);
     const BeamQuality q = beam_quality(spectrum, attenuation_, air(), 1.0);
-    std::printf("  %5.0f kV: HVL1 %.3f mm Al (measured %.2f), HVL2 %.3f mm Al, h %.3f, HVL1 %.4f mm Cu, "
-                "mean %.2f keV, effective %.2f keV\n",
-                static_cast<double>(beam.kv), q.hvl1_al_mm, beam.measured_hvl1_mm, q.hvl2_al_mm,
-                q.homogeneity_coefficient, q.hvl1_cu_mm, q.mean_energy_kev, q.effective_energy_kev);
+    std::printf(
+        "  %5.0f kV: HVL1 %.3f mm Al (measured %.2f), HVL2 %.3f mm Al, h %.3f, HVL1 %.4f mm Cu, "
+        "mean %.2f keV, effective %.2f keV\n",
+        static_cast<double>(beam.kv), q.hvl1_al_mm, beam.measured_hvl1_mm, q.hvl2_al_mm, q.homogeneity_coefficient,
+        q.hvl1_cu_mm, q.mean_energy_kev, q.effective_energy_kev);
     EXPECT_NEAR(q.hvl1_al_mm, beam.measured_hvl1_mm, 0.01 * beam.measured_hvl1_mm) << beam.kv << " kV";
     EXPECT_GT(q.hvl2_al_mm, q.hvl1_al_mm);
   }

@@ -17,19 +17,19 @@ struct NistValue {
   double air, water, soft_tissue;
 };
 constexpr NistValue kNist[] = {
-    {10.0, 4.742, 4.944, 4.987},          {15.0, 1.334, 1.374, 1.402},          {20.0, 0.5389, 0.5503, 0.5663},
-    {30.0, 0.1537, 0.1557, 0.1616},       {40.0, 0.06833, 0.06947, 0.07216},    {50.0, 0.04098, 0.04223, 0.04360},
-    {60.0, 0.03041, 0.03190, 0.03264},    {80.0, 0.02407, 0.02597, 0.02617},    {100.0, 0.02325, 0.02546, 0.02545},
-    {150.0, 0.02496, 0.02764, 0.02745},   {200.0, 0.02672, 0.02967, 0.02942},   {300.0, 0.02872, 0.03192, 0.03164},
-    {2.0, 526.2, 615.2, 557.7},           {5.0, 39.31, 41.88, 41.35}};
+    {10.0, 4.742, 4.944, 4.987},        {15.0, 1.334, 1.374, 1.402},        {20.0, 0.5389, 0.5503, 0.5663},
+    {30.0, 0.1537, 0.1557, 0.1616},     {40.0, 0.06833, 0.06947, 0.07216},  {50.0, 0.04098, 0.04223, 0.04360},
+    {60.0, 0.03041, 0.03190, 0.03264},  {80.0, 0.02407, 0.02597, 0.02617},  {100.0, 0.02325, 0.02546, 0.02545},
+    {150.0, 0.02496, 0.02764, 0.02745}, {200.0, 0.02672, 0.02967, 0.02942}, {300.0, 0.02872, 0.03192, 0.03164},
+    {2.0, 526.2, 615.2, 557.7},         {5.0, 39.31, 41.88, 41.35}};
 
 TEST(EnergyAbsorption, MatchesTheNistTablesAtTheirEnergies) {
   const EnergyAbsorptionData& data = testing::committed_energy_absorption();
   double largest = 0.0;
   for (const NistValue& v : kNist) {
-    for (const auto& [material, nist] : {std::pair{AbsorbingMaterial::air, v.air},
-                                         std::pair{AbsorbingMaterial::water, v.water},
-                                         std::pair{AbsorbingMaterial::soft_tissue, v.soft_tissue}}) {
+    for (const auto& [material, nist] :
+         {std::pair{AbsorbingMaterial::air, v.air}, std::pair{AbsorbingMaterial::water, v.water},
+          std::pair{AbsorbingMaterial::soft_tissue, v.soft_tissue}}) {
       const double value = mass_energy_absorption(data.of(material), v.energy_kev);
       const double difference = std::fabs(value / nist - 1.0);
       largest = std::max(largest, difference);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "run/simulate.h"
 #include "io/run_conditions_file.h"
 #include "run/prepare_run.h"
+#include "run/simulate.h"
 #include "scoring/statistics.h"
 
 namespace drevik {
@@ -101,8 +101,8 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(fixed->statistics, depth);
     const DepthSummary b = summarise_depth(seeded->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total,
-                              &DepthSummary::dose_total}) {
+    for (const auto member :
+         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total, &DepthSummary::dose_total}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value), 3.0 * std::hypot(x.sd, y.sd)) << "depth index " << depth;
@@ -130,9 +130,9 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(counted->statistics, depth);
     const DepthSummary b = summarise_depth(scored->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
-                              &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary,
-                              &DepthSummary::dose_scatter}) {
+    for (const auto member :
+         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
+          &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary, &DepthSummary::dose_scatter}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
@@ -178,7 +178,8 @@ TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
     double mean = 0.0;
     for (int seed = 0; seed < kSeeds; ++seed) mean += values[at * kSeeds + static_cast<std::size_t>(seed)] / kSeeds;
     double spread = 0.0;
-    for (int seed = 0; seed < kSeeds; ++seed) spread += std::pow(values[at * kSeeds + static_cast<std::size_t>(seed)] - mean, 2) / (kSeeds - 1);
+    for (int seed = 0; seed < kSeeds; ++seed)
+      spread += std::pow(values[at * kSeeds + static_cast<std::size_t>(seed)] - mean, 2) / (kSeeds - 1);
     ratios.push_back(std::sqrt(spread / reported[at]));
     EXPECT_GT(ratios.back(), 0.55) << at;
     EXPECT_LT(ratios.back(), 1.6) << at;

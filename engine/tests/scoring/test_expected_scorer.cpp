@@ -11,15 +11,15 @@
 #include <numbers>
 #include <random>
 
-#include "physics/angular_densities.h"
-#include "transport/counter_geometry.h"
-#include "io/data_files.h"
-#include "scoring/expected_scorer.h"
-#include "physics/scattering_samplers.h"
-#include "transport/geometry.h"
-#include "foundation/lagged_fibonacci.h"
 #include "engine_test_support.h"
+#include "foundation/lagged_fibonacci.h"
+#include "io/data_files.h"
+#include "physics/angular_densities.h"
+#include "physics/scattering_samplers.h"
 #include "scattering_fixtures.h"
+#include "scoring/expected_scorer.h"
+#include "transport/counter_geometry.h"
+#include "transport/geometry.h"
 #include "transport/photon_loop.h"
 
 namespace drevik {
