@@ -87,7 +87,18 @@ class ExpectedScorer {
   void source(int /*bin*/, bool /*near_axis*/) {}
   void flight(const Flight& flight);
   void collision(const Point& at, const Direction& incoming, float energy_kev, const InteractionShares& shares);
-  void end_history(ScoreSums& sums) { history_.end_history(sums); }
+  void end_history(ScoreSums& sums) {
+    // The history's scatter kerma, gathered per counter, into its cells.
+    for (int depth = 1; depth <= kDepthCount; ++depth) {
+      KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
+      for (int m = 0; m < kKermaMaterialCount; ++m) {
+        history_.add(kerma_cell(depth, m, kScatter), kerma[static_cast<std::size_t>(m)]);
+        history_.add(kerma_cell(depth, m, kTotal), kerma[static_cast<std::size_t>(m)]);
+      }
+      kerma = {};
+    }
+    history_.end_history(sums);
+  }
 
  private:
   // A scatter count of weight in a bin, without its kerma.
@@ -96,10 +107,9 @@ class ExpectedScorer {
     history_.add(counter_cell(depth, kTotal, bin), weight);
   }
   void add_scatter_kerma(int depth, const KermaPair& kerma_ugy) {
-    for (int m = 0; m < kKermaMaterialCount; ++m) {
-      history_.add(kerma_cell(depth, m, kScatter), kerma_ugy[static_cast<std::size_t>(m)]);
-      history_.add(kerma_cell(depth, m, kTotal), kerma_ugy[static_cast<std::size_t>(m)]);
-    }
+    KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
+    kerma[0] += kerma_ugy[0];
+    kerma[1] += kerma_ugy[1];
   }
   // A next-event score times scale: its count, and its kerma at its own energy.
   void add_scatter_score(int depth, const BinScore& score, double scale);
@@ -113,6 +123,7 @@ class ExpectedScorer {
   std::array<KermaPair, 2> kerma_at_energy_{};
   int kerma_older_ = 0;
   HistoryScore history_;
+  std::array<KermaPair, kDepthCount + 1> history_kerma_{};  // scatter kerma of the history so far
   PhiloxUniforms uniforms_;
   float in_counter_energy_kev_ = -1.0F;
   InCounterScore in_counter_;
