@@ -1,13 +1,16 @@
 #include "io/results_files.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 
+#include "beam_file.h"
 #include "condition_lines.h"
 #include "file_names.h"
-#include "summary_file.h"
 #include "foundation/fixed_format.h"
 #include "io/atomic_file.h"
 #include "io/run_conditions_file.h"
+#include "summary_file.h"
 #include "transport/counter_geometry.h"
 
 namespace drevik {
@@ -126,19 +129,51 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   comment("across on the beam axis) in the whole run, summed over all energy bins (the results file's incident");
   comment("column instead counts the source photons entering the phantom within 0.5 cm of the axis);");
   comment("scatter_to_primary is scatter / primary; mean_kev_* are the count-weighted mean bin energies in keV, a");
-  comment("bin's energy being its upper edge; every *_sd is one standard uncertainty (history by history,");
-  comment("stratified by source bin; ratio and means include the covariances of their parts)");
+  comment("bin's energy being its upper edge; air_kerma_*_ugy is the air kerma and dose_*_ugy the absorbed dose in");
+  comment(std::string("the phantom material (") + (conditions.phantom_code == 1 ? "water" : "ICRU soft tissue") +
+          ", its collision kerma) at the counter, in microgray for the run's simulated fluence: the");
+  comment("flights' fluence (flights / (pi 0.5^2) cm^-2) times E mu_en/rho(E) at each flight's own energy (mu_en/rho");
+  comment("of NIST SRD 126 from mu_en.dat); kerma_scatter_to_primary is air_kerma_scatter / air_kerma_primary;");
+  comment("every *_sd is one standard uncertainty (history by history, stratified by source bin; ratios and means");
+  comment("include the covariances of their parts); the beam's quality is in the _beam.csv beside this file");
   std::string heading;
   for (const std::string_view column : common::kSummaryColumns) heading += (heading.empty() ? "" : ",") + std::string(column);
+  for (const std::string_view column : common::kSummaryDosimetryColumns) heading += "," + std::string(column);
   text += heading + "\n";
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary s = summarise_depth(result.statistics, depth);
     std::string row = plain_decimal(s.depth_cm, 1);
-    for (const ValueWithUncertainty* v : {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary,
-                                          &s.mean_kev_scatter, &s.mean_kev_total}) {
+    for (const ValueWithUncertainty* v :
+         {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary, &s.mean_kev_scatter,
+          &s.mean_kev_total, &s.air_kerma_primary, &s.air_kerma_scatter, &s.air_kerma_total, &s.dose_primary,
+          &s.dose_scatter, &s.dose_total, &s.kerma_scatter_to_primary}) {
       row += ',' + plain_decimal(v->value) + ',' + plain_decimal(v->sd);
     }
     text += row + "\n";
+  }
+  return text;
+}
+
+std::string beam_file_text(const RunResult& result) {
+  const BeamQuality& beam = result.beam;
+  const ValueWithUncertainty backscatter = backscatter_factor(result);
+  // In the order of common::kBeamQuantities; every value but the backscatter factor is exact.
+  const std::array<ValueWithUncertainty, common::kBeamQuantities.size()> values = {{
+      {beam.hvl1_al_mm, 0.0},
+      {beam.hvl2_al_mm, 0.0},
+      {beam.homogeneity_coefficient, 0.0},
+      {beam.hvl1_cu_mm, 0.0},
+      {beam.mean_energy_kev, 0.0},
+      {beam.effective_energy_kev, 0.0},
+      {beam.air_kerma_free_in_air_ugy, 0.0},
+      backscatter,
+  }};
+  std::string text = std::string(common::kBeamHeading) + "\n";
+  for (std::size_t q = 0; q < values.size(); ++q) {
+    const bool defined = std::isfinite(values[q].value);
+    text += std::string(common::kBeamQuantities[q].name) + ',' + plain_decimal(values[q].value) + ',' +
+            (defined ? plain_decimal(values[q].sd) : std::string()) + ',' +
+            std::string(common::kBeamQuantities[q].unit) + "\n";
   }
   return text;
 }
@@ -153,6 +188,7 @@ void write_run_files(const RunConditions& conditions, const std::filesystem::pat
                        sigma_file_text(conditions, result.deviations));
   write_file_replacing(companion_file(results_file, common::kSummarySuffix),
                        summary_file_text(conditions, result, run_lines, results_file.filename().string()));
+  write_file_replacing(companion_file(results_file, common::kBeamSuffix), beam_file_text(result));
   write_file_replacing(results_file, results_file_text(conditions, result.tallies));
 }
 

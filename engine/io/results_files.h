@@ -27,10 +27,15 @@ std::string sigma_file_text(const RunConditions& conditions, const Tallies& devi
 std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
                               const std::vector<std::string>& run_lines, const std::string& results_name);
 
+// The beam file: the heading "quantity,value,sd,unit", then one row per quantity of
+// common::kBeamQuantities (HVLs in mm, energies in keV, air kerma in microgray, ratios 1), the
+// standard uncertainty 0 where the value is exact, value and sd empty where undefined.
+std::string beam_file_text(const RunResult& result);
+
 // A companion of a results file: the file of common::companion_name in the same folder.
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
 
-// Writes the uncertainty file, the summary and, last, the results file, each whole or
+// Writes the uncertainty file, the summary, the beam file and, last, the results file, each whole or
 // not at all: a results file that exists always has its companions beside it. run_lines
 // go into the summary (see summary_file_text).
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,

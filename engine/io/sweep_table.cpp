@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "beam_file.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/results_files.h"
@@ -155,28 +156,32 @@ bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder) {
 
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder) {
   // The row's line and name, its other conditions in table order, its seed, then the
-  // summary's own columns and rows as the summary file has them.
+  // summary's columns (by name: a summary written before the dosimetry columns leaves them
+  // empty), the estimator, and the beam file's quantities with their uncertainties.
+  std::vector<std::string_view> summary_columns(common::kSummaryColumns.begin(), common::kSummaryColumns.end());
+  summary_columns.insert(summary_columns.end(), common::kSummaryDosimetryColumns.begin(),
+                         common::kSummaryDosimetryColumns.end());
   std::string text = "line,results_name";
   for (const std::string_view column : kSweepConditionColumns) {
     if (column != "results_name") text += "," + std::string(column);
   }
-  text += "," + std::string(kSweepSeedColumn) + ",";
+  text += "," + std::string(kSweepSeedColumn);
+  for (const std::string_view column : summary_columns) text += "," + std::string(column);
+  text += ",estimator";
+  for (const common::BeamQuantity& quantity : common::kBeamQuantities) {
+    text += "," + std::string(quantity.name) + "," + std::string(quantity.name) + "_sd";
+  }
+  // The spectrum file of each row, when any row has one (a table without files keeps its bytes).
   const bool spectrum_files = std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) {
     return row.error.empty() && !row.conditions.spectrum_file.empty();
   });
-  const std::string spectrum_heading = spectrum_files ? "," + std::string(kSweepSpectrumFileColumn) : "";
-  bool heading_done = false;
-  std::string body;
+  if (spectrum_files) text += "," + std::string(kSweepSpectrumFileColumn);
+  text += "\n";
   for (const SweepRow& row : rows) {
     if (!row.error.empty()) continue;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
     const auto summary = common::parse_summary_text(read_whole(companion_file(results, common::kSummarySuffix)), nullptr);
     if (!summary) continue;
-    if (!heading_done) {
-      for (std::size_t c = 0; c < summary->columns.size(); ++c) text += (c > 0 ? "," : "") + summary->columns[c];
-      text += spectrum_heading;
-      heading_done = true;
-    }
     const RunConditions& c = row.conditions;
     std::string conditions_text = std::to_string(row.line) + "," + results_file_name_text(c);
     for (const float value : {c.tube_voltage_kv, c.target_angle_deg, c.inherent_filtration_mm, c.al_filter_mm,
@@ -186,12 +191,33 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     for (const int code : {c.formula_code, c.rectification_code, c.phantom_code}) {
       conditions_text += "," + std::to_string(code);
     }
-    conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string()) + ",";
+    conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string());
+    // The estimator's first word ("counting", "expected").
+    std::string estimator = summary->comment_value("estimator").value_or("");
+    estimator = estimator.substr(0, estimator.find(' '));
+    std::string beam_text;
+    const std::filesystem::path beam_file = companion_file(results, common::kBeamSuffix);
+    const auto beam = std::filesystem::is_regular_file(beam_file)
+                          ? common::parse_beam_text(read_whole(beam_file), nullptr)
+                          : std::nullopt;
+    for (std::size_t q = 0; q < common::kBeamQuantities.size(); ++q) {
+      beam_text += ",";
+      if (beam && beam->value[q]) beam_text += plain_decimal(*beam->value[q]);
+      beam_text += ",";
+      if (beam && beam->sd[q]) beam_text += plain_decimal(*beam->sd[q]);
+    }
     const std::string spectrum_field = spectrum_files ? "," + csv_field(c.spectrum_file) : "";
-    for (const std::string& line : summary->row_lines) body += conditions_text + line + spectrum_field + "\n";
+    for (const std::string& line : summary->row_lines) {
+      const std::vector<std::string> fields = split_fields(line);
+      std::string summary_text;
+      for (const std::string_view column : summary_columns) {
+        const std::optional<std::size_t> index = summary->column_index(column);
+        summary_text += "," + (index && *index < fields.size() ? fields[*index] : std::string());
+      }
+      text += conditions_text + summary_text + "," + estimator + beam_text + spectrum_field + "\n";
+    }
   }
-  if (!heading_done) text += std::string(common::kSummaryColumns[0]) + spectrum_heading;
-  return text + "\n" + body;
+  return text;
 }
 
 }  // namespace drevik

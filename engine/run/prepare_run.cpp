@@ -26,6 +26,7 @@ std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions) {
   const std::filesystem::path material_file = locate_data_file(material_file_name(conditions.phantom_code));
   setup->material_file = material_file.string();
   load_material_tables(material_file, setup->conditions.tube_voltage_kv, setup->material);
+  load_energy_absorption_data(locate_data_file(kEnergyAbsorptionFileName), setup->energy_absorption);
   complete_run_setup(*setup);
   return setup;
 }

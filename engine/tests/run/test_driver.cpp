@@ -252,6 +252,7 @@ TEST(CommandLine, ASeedGivesTheSameFilesAndAnotherSeedOthers) {
   EXPECT_FALSE(std::filesystem::exists(path / "run1.csv"));  // --output wins over the name in B2F.dat
   EXPECT_EQ(read_file(path / "a.csv"), read_file(path / "b.csv"));
   EXPECT_EQ(read_file(path / "a_sigma.csv"), read_file(path / "b_sigma.csv"));
+  EXPECT_EQ(read_file(path / "a_beam.csv"), read_file(path / "b_beam.csv"));
   EXPECT_EQ(drevik::testing::summary_data(read_file(path / "a_summary.csv")),
             drevik::testing::summary_data(read_file(path / "b_summary.csv")));
   EXPECT_NE(read_file(path / "a.csv"), read_file(path / "c.csv"));
@@ -269,7 +270,7 @@ TEST(CommandLine, WithOptionsTheRunTalksButNeverWaits) {
   EXPECT_NE(run.output.find("  ---         300 /        300\n"), std::string::npos);  // piped: one line per bin
   EXPECT_EQ(run.output.find("Enter"), std::string::npos);
   EXPECT_NE(run.output.find("計算結果は run1.csv に保存しました"), std::string::npos);
-  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv"}) {
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
   }
 }

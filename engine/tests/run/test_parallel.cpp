@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,17 @@ TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
   // Six depths for each of the two runs, after the heading.
   const std::string summary = read_file(path / "sweep_summary.csv");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
+  // The row, its conditions and seed, the summary's 15 + 14 columns, the estimator, the beam's
+  // 8 quantities with their uncertainties: 59 fields on every line.
+  std::istringstream lines(summary);
+  std::string heading_line;
+  std::getline(lines, heading_line);
+  EXPECT_NE(heading_line.find(",seed,depth_cm,"), std::string::npos) << heading_line;
+  EXPECT_NE(heading_line.find(",kerma_scatter_to_primary_sd,estimator,hvl1_al,hvl1_al_sd,"), std::string::npos);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 58) << line;
+    EXPECT_NE(line.find(",counting,"), std::string::npos) << line;
+  }
   // Run again after one results file is gone: only that row runs.
   const std::string a_before = read_file(path / "a_summary.csv");
   std::filesystem::remove(path / "b.csv");
