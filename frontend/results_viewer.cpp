@@ -238,6 +238,7 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   loaded_.summary_file.reset();
   loaded_.summary_problem.clear();
   if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
+  loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
 
   values_.header_lines = content->header_lines;
   values_.legend_title = content->heading_line;
@@ -408,11 +409,15 @@ void ResultsViewer::show_summary() {
 void ResultsViewer::update_summary() {
   if (summary_ == nullptr) return;
   const QString name = QFileInfo(loaded_.file_path).fileName();
+  const QString beam_note = loaded_.beam_problem.isEmpty() ? QString() : "\nNot used: " + loaded_.beam_problem;
   if (loaded_.summary_file) {
+    SummaryTable table = *loaded_.summary_file;
+    table.beam = loaded_.beam_file;
     summary_->show_table(
-        *loaded_.summary_file,
+        table,
         QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
-            .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()));
+                .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
+            beam_note);
     return;
   }
   QString source =
@@ -423,7 +428,9 @@ void ResultsViewer::update_summary() {
                 "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
                 .arg(name);
   if (!loaded_.summary_problem.isEmpty()) source += "\nNot used: " + loaded_.summary_problem;
-  summary_->show_table(summary_from_counts(loaded_.results), source);
+  SummaryTable table = summary_from_counts(loaded_.results);
+  table.beam = loaded_.beam_file;
+  summary_->show_table(table, source + beam_note);
 }
 
 QString ResultsViewer::figure_base_name() const {
