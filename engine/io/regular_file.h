@@ -10,7 +10,7 @@ namespace drevik {
 
 // The whole text of the file. Throws InputError naming the file (as given) when it cannot be
 // opened, is no regular file, or holds more than max_bytes (also when it grows beyond that
-// while read); `what` names the kind of file in the message ("a results file").
+// while read); `what` names the kind of file in the message ("results file").
 std::string read_regular_file(const std::filesystem::path& file, std::size_t max_bytes, const std::string& what);
 
 }  // namespace drevik

@@ -228,12 +228,12 @@ void write_run_files(const RunConditions& conditions, const std::filesystem::pat
 RunFileTables read_run_files(const std::filesystem::path& results_file) {
   RunFileTables tables;
   const std::string name = results_file.string();
-  tables.results = results_table(read_regular_file(results_file, common::kMaxResultsFileBytes, "a results file"), name);
+  tables.results = results_table(read_regular_file(results_file, common::kMaxResultsFileBytes, "results file"), name);
   std::error_code error;
   const std::filesystem::path sigma = companion_file(results_file, common::kSigmaSuffix);
   if (std::filesystem::exists(sigma, error)) {
     tables.sigma =
-        results_table(read_regular_file(sigma, common::kMaxResultsFileBytes, "an uncertainty file"), sigma.string());
+        results_table(read_regular_file(sigma, common::kMaxResultsFileBytes, "uncertainty file"), sigma.string());
     if (tables.sigma->rows.size() != tables.results.rows.size()) {
       throw InputError(sigma.string(), 0,
                        "expected the " + std::to_string(tables.results.rows.size()) + " rows of " +
@@ -243,7 +243,7 @@ RunFileTables read_run_files(const std::filesystem::path& results_file) {
   const std::filesystem::path summary = companion_file(results_file, common::kSummarySuffix);
   if (std::filesystem::exists(summary, error)) {
     tables.summary =
-        summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "a summary file"), summary.string());
+        summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "summary file"), summary.string());
   }
   return tables;
 }

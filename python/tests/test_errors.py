@@ -79,11 +79,11 @@ def test_bad_results_files(tmp_path):
         drevik.read(short)
     fifo = tmp_path / "fifo.csv"
     os.mkfifo(fifo)
-    with pytest.raises(ValueError, match="expected a results file, found no regular file"):
+    with pytest.raises(ValueError, match="the results file is no regular file"):
         drevik.read(fifo)  # and does not wait for a writer
     big = tmp_path / "big.csv"
     big.write_bytes(b"x" * (4 * 1024 * 1024 + 1))
-    with pytest.raises(ValueError, match="of at most 4194304 bytes"):
+    with pytest.raises(ValueError, match="expected the results file to hold at most 4 MB, found 4194305 bytes"):
         drevik.read(big)
 
 

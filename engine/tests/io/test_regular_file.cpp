@@ -19,21 +19,21 @@ TEST(ReadRegularFile, ReadsAWholeFileAndRefusesOthers) {
   ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(folder.path() / "folder");
   std::filesystem::create_symlink("ten.txt", folder.path() / "link");
-  EXPECT_EQ(read_regular_file(folder.path() / "ten.txt", 10, "a text"), "0123456789");
-  EXPECT_EQ(read_regular_file(folder.path() / "link", 10, "a text"), "0123456789");
+  EXPECT_EQ(read_regular_file(folder.path() / "ten.txt", 10, "text"), "0123456789");
+  EXPECT_EQ(read_regular_file(folder.path() / "link", 10, "text"), "0123456789");
   const struct {
     const char* name;
     std::size_t max_bytes;
     const char* message;
   } refused[] = {
-      {"ten.txt", 9, "ten.txt: expected a text of at most 9 bytes, found 10 bytes"},
-      {"fifo", 100, "fifo: expected a text, found no regular file"},
-      {"folder", 100, "folder: expected a text, found no regular file"},
-      {"none", 100, "none: cannot open a text (missing or unreadable)"},
+      {"ten.txt", 9, "ten.txt: expected the text to hold at most 9 bytes, found 10 bytes"},
+      {"fifo", 100, "fifo: the text is no regular file"},
+      {"folder", 100, "folder: the text is no regular file"},
+      {"none", 100, "none: cannot open the text (missing or unreadable)"},
   };
   for (const auto& r : refused) {
     try {
-      read_regular_file(folder.path() / r.name, r.max_bytes, "a text");
+      read_regular_file(folder.path() / r.name, r.max_bytes, "text");
       ADD_FAILURE() << r.name << " was read";
     } catch (const InputError& error) {
       const std::string message = error.what();

@@ -190,7 +190,7 @@ TEST(ReadRunFiles, RefusesBadFilesNamingFileAndLine) {
     std::string summary;
     const char* message;
   } cases[] = {
-      {"missing", "", "", "", "missing.csv: cannot open a results file (missing or unreadable)"},
+      {"missing", "", "", "", "missing.csv: cannot open the results file (missing or unreadable)"},
       {"short", results.substr(0, results.rfind(',')), "", "",
        "short.csv, line 311: expected 20 numbers in the row of bin 300, found 19 and the end of the file"},
       {"rows", results, sigma.substr(0, sigma.find("\r\n 150.0")), "",
