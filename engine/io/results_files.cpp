@@ -96,7 +96,7 @@ std::string rows_text(const RunConditions& conditions, const Tallies& tallies, F
   return text;
 }
 
-// A summary holds a few kilobytes; anything much larger is not one.
+// A summary or beam file holds a few kilobytes; anything much larger is not one.
 constexpr std::size_t kMaxSummaryFileBytes = 1 << 20;
 
 // The error of a shared reader's problem ("line 14: what") in a file of that name.
@@ -124,6 +124,13 @@ common::SummaryFileTable summary_table(const std::string& text, const std::strin
   std::optional<common::SummaryFileTable> table = common::parse_summary_text(text, &problem);
   if (!table) throw read_error(name, problem);
   return std::move(*table);
+}
+
+common::BeamFileTable beam_table(const std::string& text, const std::string& name) {
+  std::string problem;
+  std::optional<common::BeamFileTable> table = common::parse_beam_text(text, &problem);
+  if (!table) throw read_error(name, problem);
+  return *table;
 }
 
 }  // namespace
@@ -245,6 +252,10 @@ RunFileTables read_run_files(const std::filesystem::path& results_file) {
     tables.summary =
         summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "summary file"), summary.string());
   }
+  const std::filesystem::path beam = companion_file(results_file, common::kBeamSuffix);
+  if (std::filesystem::exists(beam, error)) {
+    tables.beam = beam_table(read_regular_file(beam, kMaxSummaryFileBytes, "beam file"), beam.string());
+  }
   return tables;
 }
 
@@ -256,6 +267,7 @@ RunFileTables run_file_tables(const RunConditions& conditions, const RunResult& 
                                common::companion_name(results_name, common::kSigmaSuffix));
   tables.summary = summary_table(summary_file_text(conditions, result, run_lines, results_name),
                                  common::companion_name(results_name, common::kSummarySuffix));
+  tables.beam = beam_table(beam_file_text(result), common::companion_name(results_name, common::kBeamSuffix));
   return tables;
 }
 

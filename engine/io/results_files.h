@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/run_conditions.h"
+#include "beam_file.h"
 #include "results_file.h"
 #include "scoring/run_result.h"
 #include "summary_file.h"
@@ -50,10 +51,11 @@ struct RunFileTables {
   common::ResultsFileTable results;
   std::optional<common::ResultsFileTable> sigma;
   std::optional<common::SummaryFileTable> summary;
+  std::optional<common::BeamFileTable> beam;
 };
 
 // Reads a results file and the companions beside it through the shared readers
-// (common/results_file.h, common/summary_file.h): each only as a regular file of bounded
+// (common/results_file.h, summary_file.h, beam_file.h): each only as a regular file of bounded
 // size. A missing companion is left out; one that is there must be whole, and the
 // uncertainty file must have the results file's rows. Throws InputError naming the file
 // and the line.

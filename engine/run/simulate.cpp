@@ -229,6 +229,13 @@ double cpu_seconds(clockid_t clock) {
 
 }  // namespace
 
+BeamQuality setup_beam_quality(const RunSetup& setup) {
+  BeamQuality beam = beam_quality(setup.incident_spectrum, setup.attenuation,
+                                  setup.energy_absorption.of(AbsorbingMaterial::air), setup.conditions.photons_per_cm2);
+  beam.air_kerma_free_in_air_ugy = started_air_kerma_free_in_air_ugy(setup);
+  return beam;
+}
+
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options, const ProgressCallback& progress,
                                     BlockExchange* exchange) {
   // A run of the fixed sequence keeps to its thread (sweeps run several side by side);
@@ -252,9 +259,7 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
   result->histories = result->statistics.histories;
   tallies_from_cells(result->statistics.tally, result->tallies);
   standard_deviations_from_variances(result->statistics.variance, result->deviations);
-  result->beam = beam_quality(setup.incident_spectrum, setup.attenuation,
-                              setup.energy_absorption.of(AbsorbingMaterial::air), setup.conditions.photons_per_cm2);
-  result->beam.air_kerma_free_in_air_ugy = started_air_kerma_free_in_air_ugy(setup);
+  result->beam = setup_beam_quality(setup);
   result->cpu_seconds = cpu_seconds(clock) - cpu_start;
   return result;
 }

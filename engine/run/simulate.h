@@ -82,6 +82,11 @@ using ProgressCallback = std::function<void(const RunProgress&)>;
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options,
                                     const ProgressCallback& progress = {}, BlockExchange* exchange = nullptr);
 
+// The quality of the set-up's incident beam, without transport, as a run's beam file states
+// it: half-value layers and energies of the spectrum, and the air kerma free in air of the
+// histories the run starts (the backscatter factor needs the transport: backscatter_factor).
+BeamQuality setup_beam_quality(const RunSetup& setup);
+
 // The number of worker threads for a requested number (0: all cores).
 int resolve_thread_count(int requested);
 

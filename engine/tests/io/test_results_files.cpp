@@ -166,16 +166,20 @@ TEST(ReadRunFiles, ReadsBackWhatWasWritten) {
   ASSERT_TRUE(read.sigma && read.summary && made.sigma && made.summary);
   EXPECT_EQ(read.sigma->rows, made.sigma->rows);
   EXPECT_EQ(read.summary->rows, made.summary->rows);
+  ASSERT_TRUE(read.beam && made.beam);
+  EXPECT_EQ(read.beam->value, made.beam->value);
   EXPECT_EQ(read.summary->comment_value("histories"), "42");
   EXPECT_EQ(read.results.rows[2][1], 12.0);
   EXPECT_EQ(read.sigma->rows[99][2 + 3 * 3], 2.64575);
 
   std::filesystem::remove(folder.path() / "run1_sigma.csv");
   std::filesystem::remove(folder.path() / "run1_summary.csv");
+  std::filesystem::remove(folder.path() / "run1_beam.csv");
   const RunFileTables alone = read_run_files(file);
   EXPECT_EQ(alone.results.rows.size(), 300U);
   EXPECT_FALSE(alone.sigma);
   EXPECT_FALSE(alone.summary);
+  EXPECT_FALSE(alone.beam);
 }
 
 TEST(ReadRunFiles, RefusesBadFilesNamingFileAndLine) {
@@ -196,12 +200,14 @@ TEST(ReadRunFiles, RefusesBadFilesNamingFileAndLine) {
       {"rows", results, sigma.substr(0, sigma.find("\r\n 150.0")), "",
        "rows_sigma.csv: expected the 300 rows of rows.csv, found 299"},
       {"summary", results, sigma, "# nothing\n", "summary_summary.csv, line 1: expected the heading line"},
+      {"beam", results, "", "", "beam_beam.csv, line 1: expected the heading"},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(c.name) + ".csv";
     if (!c.results.empty()) folder.write(name, c.results);
     if (!c.sigma.empty()) folder.write(std::string(c.name) + "_sigma.csv", c.sigma);
     if (!c.summary.empty()) folder.write(std::string(c.name) + "_summary.csv", c.summary);
+    if (std::string(c.name) == "beam") folder.write("beam_beam.csv", "quantity\n");
     try {
       read_run_files(folder.path() / name);
       ADD_FAILURE() << c.name << " was read";
