@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "beam_file.h"
 #include "foundation/run_conditions.h"
 #include "io/results_files.h"
 #include "run/simulate.h"
@@ -55,16 +56,20 @@ void run_interruptibly(const std::function<void()>& work, std::atomic<bool>& sto
 
 // A run's numbers as the engine's files hold them, as numpy arrays and tables.
 struct Result {
-  std::optional<Conditions> conditions;  // empty when read condition lines do not state valid ones
+  // Empty when read condition lines do not state valid tube-model conditions.
+  std::optional<Conditions> conditions;
+  py::object spectrum_file;  // the spectrum file the lines name (a run's: its path), or None
   py::list condition_lines;
   py::object energies_kev;  // bin labels (upper edges), keV
   py::object incident, incident_sd;
   py::object counts, counts_sd;  // [depth index, kind, bin]
   py::object summary;            // pandas DataFrame or dict of arrays; None without a summary
+  py::object beam;               // the beam file's table; None without one
   py::list notes;                // the summary's '#' lines
   py::object histories, cpu_seconds;
   py::object path;  // the results file read or last written; None
-  // Only a run's result can write its files.
+  // Only a run's result can write its files: its set-up's conditions, result and options.
+  RunConditions run_conditions;
   std::shared_ptr<const RunResult> run_result;
   RunOptions options;
 };
@@ -75,6 +80,10 @@ Result result_from_tables(const RunFileTables& tables, const std::string& result
 
 // A table (pandas DataFrame when pandas imports, else a dict) from named columns.
 py::object table_from_columns(const py::dict& columns);
+
+// The beam quantities (common::kBeamQuantities) as a table like the beam file's: quantity,
+// value, sd, unit; the first `rows` quantities only.
+py::object beam_table(const common::BeamFileTable& beam, std::size_t rows);
 
 void bind_result(py::module_& module);
 

@@ -11,6 +11,7 @@
 #include "drevik_python.h"
 #include "foundation/errors.h"
 #include "io/run_conditions_file.h"
+#include "io/spectrum_file.h"
 #include "run/engine_options.h"
 #include "run/failures.h"
 #include "run/prepare_run.h"
@@ -79,39 +80,76 @@ RunOptions run_options(const py::object& seed, const py::object& threads, const 
   return run_options_from(engine_options);
 }
 
+// The incident spectrum a call asks for: the tube model of the conditions (spectrum None), a
+// spectrum file (a path), or points (pairs of energy in keV and fluence per keV), checked here
+// as the engine checks a file's lines.
+struct IncidentSpectrum {
+  RunConditions conditions;
+  std::vector<SpectrumPoint> points;
+};
+
+IncidentSpectrum incident_spectrum_argument(const Conditions& conditions, const py::object& spectrum) {
+  IncidentSpectrum incident{conditions.record, {}};
+  if (spectrum.is_none()) return incident;
+  if (py::isinstance<py::str>(spectrum) || py::hasattr(spectrum, "__fspath__")) {
+    incident.conditions.spectrum_file = py::module_::import("os").attr("fspath")(spectrum).cast<std::string>();
+    return incident;
+  }
+  const std::string shape_problem =
+      "spectrum: expected a path, or pairs of (energy in keV, fluence per keV) such as an array of shape (n, 2)";
+  py::array_t<double, py::array::c_style | py::array::forcecast> pairs;
+  try {
+    pairs = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(spectrum);
+  } catch (py::error_already_set&) {
+    throw py::value_error(shape_problem);
+  }
+  if (!pairs || pairs.ndim() != 2 || pairs.shape(1) != 2) throw py::value_error(shape_problem);
+  for (py::ssize_t i = 0; i < pairs.shape(0); ++i) incident.points.push_back({pairs.at(i, 0), pairs.at(i, 1)});
+  try {
+    check_spectrum_points(incident.points, "spectrum");
+  } catch (const InputError& error) {
+    const std::string where = error.line() > 0 ? " row " + std::to_string(error.line() - 1) : "";
+    throw py::value_error("spectrum" + where + ": " + error.reason());
+  }
+  return incident;
+}
+
+// The set-up of a call's conditions and spectrum, made without the GIL.
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum) {
+  const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
+  const py::gil_scoped_release release;
+  return prepare_run(incident.conditions, incident.points);
+}
+
 Result run(const Conditions& conditions, const py::object& seed, const py::object& threads,
            const std::string& estimator, const py::object& counters, const py::object& spectrum,
            const py::object& progress) {
-  auto not_available = [](const char* what) {
-    PyErr_SetString(PyExc_NotImplementedError, what);
-    throw py::error_already_set();
-  };
   if (!counters.is_none()) {
-    not_available(
-        "counters: counter sets other than the six counters on the beam axis are not available yet; leave "
-        "counters=None");
+    PyErr_SetString(PyExc_NotImplementedError,
+                    "counters: counter sets other than the six counters on the beam axis are not available yet; "
+                    "leave counters=None");
+    throw py::error_already_set();
   }
-  if (!spectrum.is_none()) {
-    not_available(
-        "spectrum: incident spectra from files or arrays are not available yet; leave spectrum=None for the tube "
-        "model of the conditions");
-  }
+  const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
   RunOptions options = run_options(seed, threads, estimator);
   std::atomic<bool> stop{false};
   options.stop = &stop;
-  const RunConditions& record = conditions.record;
+  const RunConditions& record = incident.conditions;
   ProgressMailbox mailbox;
+  RunConditions run_conditions;
   std::unique_ptr<RunResult> run_result;
   RunFileTables tables;
   std::int64_t total_histories = 0;
   int bin_count = 0;
   run_interruptibly(
       [&] {
-        const std::unique_ptr<RunSetup> setup = prepare_run(record);
+        const std::unique_ptr<RunSetup> setup = prepare_run(record, incident.points);
         total_histories = setup->total_histories;
         bin_count = setup->bin_count;
+        run_conditions = setup->conditions;
         run_result = simulate_naming_material(*setup, options, [&mailbox](const RunProgress& p) { mailbox.put(p); });
-        tables = run_file_tables(record, *run_result, run_description_lines(options), results_file_name_text(record));
+        tables = run_file_tables(run_conditions, *run_result, run_description_lines(options),
+                                 results_file_name_text(record));
       },
       stop,
       [&] {
@@ -122,6 +160,8 @@ Result run(const Conditions& conditions, const py::object& seed, const py::objec
   options.stop = nullptr;
   Result result = result_from_tables(tables, results_file_name_text(record));
   result.conditions = conditions;
+  if (!record.spectrum_file.empty()) result.spectrum_file = py::str(record.spectrum_file);
+  result.run_conditions = run_conditions;
   result.run_result = std::move(run_result);
   result.options = options;
   return result;
@@ -146,12 +186,8 @@ Result read(const std::filesystem::path& path) {
   return result;
 }
 
-py::object incident_spectrum(const Conditions& conditions) {
-  std::unique_ptr<RunSetup> setup;
-  {
-    const py::gil_scoped_release release;
-    setup = prepare_run(conditions.record);
-  }
+py::object incident_spectrum(const Conditions& conditions, const py::object& spectrum) {
+  const std::unique_ptr<RunSetup> setup = prepared_setup(conditions, spectrum);
   const auto bins = static_cast<py::ssize_t>(setup->bin_count);
   py::array_t<double> energy(bins), share(bins), fluence(bins);
   py::array_t<std::int64_t> histories(bins);
@@ -169,6 +205,20 @@ py::object incident_spectrum(const Conditions& conditions) {
   columns["photons_per_cm2_per_kev"] = fluence;
   columns["histories"] = histories;
   return table_from_columns(columns);
+}
+
+py::object beam_quality(const Conditions& conditions, const py::object& spectrum) {
+  const std::unique_ptr<RunSetup> setup = prepared_setup(conditions, spectrum);
+  const BeamQuality beam = setup_beam_quality(*setup);
+  common::BeamFileTable table;
+  const double values[] = {
+      beam.hvl1_al_mm,      beam.hvl2_al_mm,           beam.homogeneity_coefficient,  beam.hvl1_cu_mm,
+      beam.mean_energy_kev, beam.effective_energy_kev, beam.air_kerma_free_in_air_ugy};
+  for (std::size_t q = 0; q < std::size(values); ++q) {
+    table.value[q] = values[q];
+    table.sd[q] = 0.0;  // exact: no transport
+  }
+  return beam_table(table, std::size(values));
 }
 
 constexpr const char* kModuleDoc = R"(Monte Carlo spectra of diagnostic X-ray photons in a water or soft-tissue phantom.
@@ -192,7 +242,8 @@ constexpr const char* kRunDoc =
 per 0.5 keV energy bin (labelled with its upper edge, keV) the photon flights through each
 of the six counters (spheres 1 cm across on the beam axis at 0, 2, 5, 10, 15 and 20 cm),
 primary, scatter and total, and the source photons entering within 0.5 cm of the axis,
-each with its standard uncertainty; and the per-depth summary. Nothing is written: call
+each with its standard uncertainty; the per-depth summary (counts, scatter-to-primary,
+mean energies, air kerma and dose) and the beam's quality. Nothing is written: call
 Result.write() for the engine's files.
 
 seed       None: the fixed lagged-Fibonacci sequence, so the same conditions give the same
@@ -210,8 +261,14 @@ estimator  "counting": the flights that happen to pass through a counter. "expec
            quantity with far less noise at depth, about six times the CPU per history.
 counters   not available yet (only the six counters on the beam axis): anything but
            None raises NotImplementedError.
-spectrum   not available yet (the tube model of the conditions): anything but None
-           raises NotImplementedError.
+spectrum   None: the tube model of the conditions. A path: a spectrum file, as the
+           console's --spectrum reads it ('#' comment lines, then lines of the energy in
+           keV and the fluence per keV, any scale). Or pairs (energy keV, fluence per keV),
+           such as an array of shape (n, 2): checked and shared out over the 0.5 keV source
+           bins by the engine's own rebinning (a piecewise-linear density integrated over
+           each bin). The spectrum then takes the place of the tube model: the run reaches
+           up to the top of its highest bin with photons, and the target angle, filters,
+           formula and rectification are not applied.
 progress   None, or a callable taking a drevik.Progress (bin, bin_count, histories_done,
            histories_total, fraction), called from this thread while the run goes on
            and once at its end; an exception it raises stops the run and is raised.
@@ -225,17 +282,27 @@ the files of `Drevik --seed N --threads T --estimator E`, value for value.)";
 
 constexpr const char* kReadDoc =
     R"(Reads a results file (ten condition lines, the heading line, rows of twenty numbers, as the
-engine writes it and the viewer reads it) and, where they are beside it, its _sigma.csv and
-_summary.csv, into a Result. Only regular files of at most 4 MiB are read. FileNotFoundError
+engine writes it and the viewer reads it) and, where they are beside it, its _sigma.csv,
+_summary.csv and _beam.csv, into a Result. Only regular files of at most 4 MB are read. FileNotFoundError
 when there is no such file; ValueError naming the file and the line when one is not what
 its kind must be.)";
 
 constexpr const char* kIncidentSpectrumDoc =
-    R"(The spectrum the tube model of the conditions sends onto the phantom, without transport: per
-0.5 keV source bin (energy_kev, its label, keV) the share of the field's photons
-(photon_share, summing to 1), that share as photons per cm2 per keV at the surface
-(photons_per_cm2_per_kev = photon_share x photons_per_cm2 / 0.5 keV) and the histories a run
-starts in the bin. A pandas DataFrame, or a dict of arrays without pandas.)";
+    R"(The spectrum a run of the conditions sends onto the phantom, without transport (spectrum as
+for run(): None for the tube model, a spectrum file or pairs): per 0.5 keV source bin
+(energy_kev, its label, keV) the share of the field's photons (photon_share, summing to 1),
+that share as photons per cm2 per keV at the surface (photons_per_cm2_per_kev = photon_share
+x photons_per_cm2 / 0.5 keV) and the histories a run starts in the bin. A pandas DataFrame,
+or a dict of arrays without pandas.)";
+
+constexpr const char* kBeamQualityDoc =
+    R"(The quality of the incident beam, without transport, as a run's _beam.csv states it: a table
+of quantity, value, sd (0: exact) and unit for hvl1_al and hvl2_al (first and second
+half-value layers, mm Al), homogeneity_coefficient (HVL1 / HVL2), hvl1_cu (mm Cu),
+mean_energy and effective_energy (keV) and air_kerma_free_in_air (microgray, on the axis at
+the entrance surface, of the histories a run starts). Narrow-beam half-value layers weighted
+by air kerma. The backscatter factor needs the transport: see Result.beam. spectrum as for
+run().)";
 
 }  // namespace
 
@@ -278,5 +345,8 @@ PYBIND11_MODULE(drevik, module) {
              py::arg("threads") = 1, py::arg("estimator") = "counting", py::arg("counters") = py::none(),
              py::arg("spectrum") = py::none(), py::arg("progress") = py::none());
   module.def("read", &drevik::python::read, kReadDoc, py::arg("path"));
-  module.def("incident_spectrum", &drevik::python::incident_spectrum, kIncidentSpectrumDoc, py::arg("conditions"));
+  module.def("incident_spectrum", &drevik::python::incident_spectrum, kIncidentSpectrumDoc, py::arg("conditions"),
+             py::kw_only(), py::arg("spectrum") = py::none());
+  module.def("beam_quality", &drevik::python::beam_quality, kBeamQualityDoc, py::arg("conditions"), py::kw_only(),
+             py::arg("spectrum") = py::none());
 }

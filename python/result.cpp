@@ -65,12 +65,15 @@ py::object comment_number(const common::SummaryFileTable& summary, std::string_v
   return py::cast(value);
 }
 
-// The conditions the ten lines state, when they state valid ones.
-std::optional<Conditions> stated_conditions(const common::ResultsFileTable& table, const std::string& results_name) {
+common::StatedConditions stated(const common::ResultsFileTable& table) {
   std::array<std::string_view, common::kConditionLineCount> lines;
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = table.condition_lines[i];
-  const common::StatedConditions s = common::read_condition_lines(lines);
-  if (!s.complete()) return std::nullopt;
+  return common::read_condition_lines(lines);
+}
+
+// The tube-model conditions the ten lines state, when they state valid ones.
+std::optional<Conditions> stated_conditions(const common::StatedConditions& s, const std::string& results_name) {
+  if (!s.complete() || s.spectrum_file) return std::nullopt;
   try {
     return make_conditions(*s.tube_voltage_kv, *s.target_angle_deg, *s.inherent_filtration_mm, *s.al_filter_mm,
                            *s.cu_filter_mm, *s.field_diameter_cm, *s.photons_per_cm2, *s.formula_code,
@@ -109,7 +112,7 @@ std::string write_files(Result& result, const std::optional<std::filesystem::pat
   if (!result.run_result) {
     throw py::value_error("this result was read from files: only the result of drevik.run() writes files");
   }
-  const RunConditions& conditions = result.conditions->record;
+  const RunConditions& conditions = result.run_conditions;
   const std::filesystem::path file = name.value_or(results_file_name_text(conditions));
   {
     const py::gil_scoped_release release;
@@ -135,7 +138,9 @@ constexpr const char* kResultDoc =
 give the same thing for the same files).
 
     conditions       the Conditions (from a file: those its ten condition lines state, or
-                     None when they do not state valid ones)
+                     None when they do not state valid ones or the spectrum came from a file)
+    spectrum_file    the spectrum file that took the tube model's place (a file read: the name
+                     its condition lines give), or None
     condition_lines  the results file's ten condition lines
     energies_kev     per energy bin, its label: the upper edge of the 0.5 keV bin, keV
     incident         per bin, the source photons entering the phantom within 0.5 cm of the
@@ -150,8 +155,14 @@ give the same thing for the same files).
     depths_cm        0, 2, 5, 10, 15, 20
     kinds            ("primary", "scatter", "total")
     summary          the per-depth summary (_summary.csv): a pandas DataFrame with its
-                     columns (primary, scatter, total, scatter_to_primary, mean_kev_*, each
-                     with its _sd), or a dict of arrays without pandas; None without one
+                     columns (primary, scatter, total, scatter_to_primary, mean_kev_*, and in
+                     microgray air_kerma_*_ugy, dose_*_ugy, kerma_scatter_to_primary, each
+                     with its _sd), or a dict of arrays without
+                     pandas; None without one
+    beam             the incident beam's quality (_beam.csv): a table of quantity, value, sd
+                     and unit: hvl1_al, hvl2_al (mm Al), homogeneity_coefficient, hvl1_cu
+                     (mm Cu), mean_energy, effective_energy (keV), air_kerma_free_in_air (uGy,
+                     at the surface on the axis), backscatter_factor; None without one
     notes            the summary's '#' lines: the conditions, histories, CPU seconds, the
                      random numbers, the estimator, the units
     histories, cpu_seconds  from the summary (None without one)
@@ -175,7 +186,9 @@ Result result_from_tables(const RunFileTables& tables, const std::string& result
   Result result;
   const common::ResultsFileTable& results = tables.results;
   for (const std::string& line : results.condition_lines) result.condition_lines.append(text_from_bytes(line));
-  result.conditions = stated_conditions(results, results_name);
+  const common::StatedConditions lines = stated(results);
+  result.conditions = stated_conditions(lines, results_name);
+  result.spectrum_file = lines.spectrum_file ? py::object(text_from_bytes(*lines.spectrum_file)) : py::none();
   result.energies_kev = row_field(results, 0);
   result.incident = row_field(results, 1);
   result.counts = counter_fields(results);
@@ -190,14 +203,33 @@ Result result_from_tables(const RunFileTables& tables, const std::string& result
     result.histories = comment_number<long long>(*tables.summary, "histories");
     result.cpu_seconds = comment_number<double>(*tables.summary, "cpu_seconds");
   }
+  result.beam = tables.beam ? beam_table(*tables.beam, common::kBeamQuantities.size()) : py::none();
   result.path = py::none();
   return result;
+}
+
+py::object beam_table(const common::BeamFileTable& beam, std::size_t rows) {
+  py::list quantity, unit;
+  py::array_t<double> value(static_cast<py::ssize_t>(rows)), sd(static_cast<py::ssize_t>(rows));
+  for (std::size_t q = 0; q < rows; ++q) {
+    quantity.append(std::string(common::kBeamQuantities[q].name));
+    unit.append(std::string(common::kBeamQuantities[q].unit));
+    value.mutable_at(static_cast<py::ssize_t>(q)) = beam.value[q].value_or(std::nan(""));
+    sd.mutable_at(static_cast<py::ssize_t>(q)) = beam.sd[q].value_or(std::nan(""));
+  }
+  py::dict columns;
+  columns["quantity"] = quantity;
+  columns["value"] = value;
+  columns["sd"] = sd;
+  columns["unit"] = unit;
+  return table_from_columns(columns);
 }
 
 void bind_result(py::module_& module) {
   py::class_<Result>(module, "Result", kResultDoc)
       .def_property_readonly("conditions",
                              [](const Result& r) { return r.conditions ? py::cast(*r.conditions) : py::none(); })
+      .def_readonly("spectrum_file", &Result::spectrum_file)
       .def_readonly("condition_lines", &Result::condition_lines)
       .def_readonly("energies_kev", &Result::energies_kev)
       .def_readonly("incident", &Result::incident)
@@ -209,6 +241,7 @@ void bind_result(py::module_& module) {
       .def_property_readonly("kinds",
                              [](const Result&) { return py::make_tuple(kKindNames[0], kKindNames[1], kKindNames[2]); })
       .def_readonly("summary", &Result::summary)
+      .def_readonly("beam", &Result::beam)
       .def_readonly("notes", &Result::notes)
       .def_readonly("histories", &Result::histories)
       .def_readonly("cpu_seconds", &Result::cpu_seconds)

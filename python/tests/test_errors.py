@@ -54,7 +54,7 @@ def test_conditions_defaults_replace_and_file(tmp_path):
     ({"threads": "all"}, ValueError, "threads: expected a number of threads"),
     ({"estimator": "guess"}, ValueError, "estimator: expected \"counting\" or \"expected\", found \"guess\""),
     ({"counters": [(0, 0, 5)]}, NotImplementedError, "counters: counter sets other than the six counters"),
-    ({"spectrum": "tube.txt"}, NotImplementedError, "spectrum: incident spectra from files or arrays"),
+    ({"spectrum": "none.txt"}, ValueError, "none.txt: cannot open the spectrum file (missing or unreadable)"),
 ])
 def test_bad_run_options(keywords, error, message):
     with pytest.raises(error) as raised:
