@@ -81,8 +81,21 @@ bool stop_requested(const RunOptions& options) {
   return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
 }
 
-// Runs the fixed sequence through all bins in order, on one thread. A bin's histories run
-// in stretches between looks at the stop flag, all from the one generator.
+// Runs `histories` histories of a bin in stretches of options.stop_check_histories and
+// throws RunStopped when the stop flag is set before a stretch. The generator, the scorer
+// and the sums carry over from stretch to stretch, so the numbers are those of one call.
+template <class Generator, class Scorer>
+void run_stoppable_histories(const RunSetup& setup, int bin, std::int64_t histories, Generator& generator,
+                             Scorer& scorer, ScoreSums& sums, TransportWorkspace& workspace,
+                             const RunOptions& options) {
+  const std::int64_t stretch = std::max<std::int64_t>(1, options.stop_check_histories);
+  for (std::int64_t first = 0; first < histories; first += stretch) {
+    if (stop_requested(options)) throw RunStopped();
+    run_histories(setup, bin, std::min(stretch, histories - first), generator, scorer, sums, workspace);
+  }
+}
+
+// Runs the fixed sequence through all bins in order, on one thread.
 template <class Scorer>
 void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
                         const ProgressCallback& progress, RunResult& result) {
@@ -96,12 +109,7 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     if (progress) progress({bin, setup.bin_count, done, setup.total_histories});
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     bin_sums->clear();
-    const std::int64_t stretch = std::max<std::int64_t>(1, options.stop_check_histories);
-    for (std::int64_t first = 0; first < histories; first += stretch) {
-      if (stop_requested(options)) throw RunStopped();
-      run_histories(setup, bin, std::min(stretch, histories - first), generator, worker->scorer, *bin_sums,
-                    worker->workspace);
-    }
+    run_stoppable_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace, options);
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
   }
@@ -172,7 +180,7 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
       sums->clear();
       // No exception may leave a thread: the first one stops the run and is rethrown below.
       try {
-        run_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace);
+        run_stoppable_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace, options);
         merge.hand_in(b, std::move(sums), consume);
       } catch (...) {
         merge.stop(std::current_exception());

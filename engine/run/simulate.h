@@ -29,10 +29,10 @@ struct RunOptions {
   // their sums merged in block order, so the result does not depend on the number.
   int threads = 1;
   Estimator estimator = Estimator::counting;
-  // When given, another thread may set it to stop the run: a seeded run looks at it before
-  // every block, the fixed sequence every stop_check_histories histories of a bin (both
-  // draw the same numbers however a bin is cut into such stretches). simulate then throws
-  // RunStopped within a block's or a stretch's time.
+  // When given, another thread may set it to stop the run: every worker looks at it before
+  // each stop_check_histories histories of a bin or block (the numbers do not depend on
+  // how the histories are cut into such stretches: one generator runs on through them), and
+  // simulate then throws RunStopped within a stretch's time.
   const std::atomic<bool>* stop = nullptr;
   std::int64_t stop_check_histories = 4096;
 };

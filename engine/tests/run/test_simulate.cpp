@@ -149,13 +149,19 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
 }
 
-// The fixed sequence looks at the stop flag between stretches of a bin's histories; cutting
-// the bins into stretches of 7 histories draws the same numbers as running each bin whole.
-TEST(FixedSequence, StretchesBetweenStopChecksDrawTheSameNumbers) {
+// A run looks at the stop flag between stretches of a bin's or a block's histories; cutting
+// them into stretches of 7 histories draws the same numbers as running each whole, for both
+// random schemes and both estimators.
+TEST(StopFlag, StretchesBetweenItsChecksDrawTheSameNumbers) {
   const auto setup = prepare_run(default_run_conditions(300.0F));
-  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+  for (const auto& [estimator, seed] : {std::pair{Estimator::counting, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::counting, std::optional<std::uint64_t>(8)},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>(8)}}) {
     RunOptions whole;
     whole.estimator = estimator;
+    whole.seed = seed;
+    whole.threads = 2;
     whole.stop_check_histories = setup->total_histories;
     RunOptions cut = whole;
     cut.stop_check_histories = 7;
