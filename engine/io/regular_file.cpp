@@ -23,8 +23,9 @@ std::string read_regular_file(const std::filesystem::path& file, std::size_t max
     throw InputError(name, 0, "the " + what + " is no regular file (a folder, a FIFO or a device)");
   }
   constexpr std::size_t kMegabyte = 1024 * 1024;
-  const std::string limit = max_bytes >= kMegabyte && max_bytes % kMegabyte == 0 ? std::to_string(max_bytes / kMegabyte) + " MB"
-                                                       : std::to_string(max_bytes) + " bytes";
+  const std::string limit = max_bytes >= kMegabyte && max_bytes % kMegabyte == 0
+                                ? std::to_string(max_bytes / kMegabyte) + " MB"
+                                : std::to_string(max_bytes) + " bytes";
   const std::string too_large = "expected the " + what + " to hold at most " + limit + ", found ";
   if (static_cast<std::size_t>(status.st_size) > max_bytes) {
     throw InputError(name, 0, too_large + std::to_string(status.st_size) + " bytes");

@@ -249,8 +249,7 @@ RunFileTables read_run_files(const std::filesystem::path& results_file) {
   }
   const std::filesystem::path summary = companion_file(results_file, common::kSummarySuffix);
   if (std::filesystem::exists(summary, error)) {
-    tables.summary =
-        summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "summary file"), summary.string());
+    tables.summary = summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "summary file"), summary.string());
   }
   const std::filesystem::path beam = companion_file(results_file, common::kBeamSuffix);
   if (std::filesystem::exists(beam, error)) {

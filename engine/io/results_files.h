@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/run_conditions.h"
 #include "beam_file.h"
+#include "foundation/run_conditions.h"
 #include "results_file.h"
 #include "scoring/run_result.h"
 #include "summary_file.h"

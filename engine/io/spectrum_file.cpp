@@ -106,12 +106,13 @@ std::optional<std::string> spectrum_problem(const std::vector<SpectrumPoint>& po
 std::vector<SpectrumPoint> check_spectrum_points(std::span<const SpectrumPoint> points, const std::string& name) {
   std::vector<SpectrumPoint> checked;
   for (const SpectrumPoint& point : points) {
-    const std::optional<std::string> problem =
-        point_problem(point, checked, "(" + number_text(point.energy_kev) + ", " + number_text(point.fluence_per_kev) + ")");
+    const std::optional<std::string> problem = point_problem(
+        point, checked, "(" + number_text(point.energy_kev) + ", " + number_text(point.fluence_per_kev) + ")");
     if (problem) throw InputError(name, static_cast<int>(checked.size()) + 1, *problem);
     checked.push_back(point);
   }
-  const std::optional<std::string> problem = spectrum_problem(checked, "pairs of " + std::string(kPointWhat), "at every point");
+  const std::optional<std::string> problem =
+      spectrum_problem(checked, "pairs of " + std::string(kPointWhat), "at every point");
   if (problem) throw InputError(name, 0, *problem);
   return checked;
 }
@@ -161,10 +162,9 @@ std::vector<SpectrumPoint> parse_spectrum_text(std::string_view text, const std:
     last_point_line = line_number;
     points.push_back(point);
   }
-  const std::optional<std::string> problem =
-      spectrum_problem(points, "lines of " + std::string(kPointWhat),
-                       "on every line from line " + std::to_string(first_point_line) + " to line " +
-                           std::to_string(last_point_line));
+  const std::optional<std::string> problem = spectrum_problem(
+      points, "lines of " + std::string(kPointWhat),
+      "on every line from line " + std::to_string(first_point_line) + " to line " + std::to_string(last_point_line));
   if (problem) throw InputError(name, 0, *problem);
   return points;
 }

@@ -180,7 +180,8 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
       sums->clear();
       // No exception may leave a thread: the first one stops the run and is rethrown below.
       try {
-        run_stoppable_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace, options);
+        run_stoppable_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace,
+                                options);
         merge.hand_in(b, std::move(sums), consume);
       } catch (...) {
         merge.stop(std::current_exception());
