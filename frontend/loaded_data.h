@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "chart_content.h"
 #include "companion_files.h"
 #include "results_reader.h"
 
@@ -21,6 +22,8 @@ struct LoadedData {
 
   std::optional<SummaryTable> summary_file;  // from <name>_summary.csv
   QString summary_problem;                   // why a present _summary.csv was not used
+
+  std::shared_ptr<const PlottedFile> plotted;  // the same file as a chart keeps it
 };
 
 }  // namespace velmora
