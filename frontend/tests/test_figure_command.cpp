@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@ class TestFigureCommand : public QObject {
   void writes_the_figure_and_its_numbers();
   void refuses_what_is_not_a_results_file();
   void the_program_without_a_display();
+  void svg_and_pdf_render_one_column_wide();
 
  private:
   QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
@@ -142,6 +144,39 @@ void TestFigureCommand::the_program_without_a_display() {
   QCOMPARE(program.exitCode(), 1);
   QVERIFY(program.readAllStandardError().contains("sweep.csv, line 11"));
   QVERIFY(!QFile::exists(path("i.png")));
+}
+
+// The vector figures as other programs draw them: 8.5 cm wide, with the curves' colours.
+void TestFigureCommand::svg_and_pdf_render_one_column_wide() {
+  const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (rsvg.isEmpty() || pdftoppm.isEmpty()) QSKIP("rsvg-convert (librsvg2-bin) or pdftoppm (poppler-utils) is missing");
+  QString error;
+  for (const QString name : {"j.svg", "j.pdf"}) {
+    const auto request = parse_figure_request(
+        {"Velmora", "--figure", path(name), "--depth", "10", "--style", "publication", path("run120.csv")}, &error);
+    QVERIFY2(request && make_figure(*request, &error), qPrintable(error));
+  }
+  QProcess render;
+  render.start(rsvg, {"-d", "300", "-p", "300", path("j.svg"), "-o", path("j_svg.png")});
+  QVERIFY(render.waitForFinished(60000));
+  QCOMPARE(render.exitCode(), 0);
+  render.start(pdftoppm, {"-png", "-r", "300", "-singlefile", path("j.pdf"), path("j_pdf")});
+  QVERIFY(render.waitForFinished(60000));
+  QCOMPARE(render.exitCode(), 0);
+  for (const QString name : {"j_svg.png", "j_pdf.png"}) {
+    const QImage page(path(name));
+    QVERIFY2(qAbs(page.width() - 1004) <= 2, qPrintable(QString("%1: %2").arg(name).arg(page.width())));
+    // The total is black, the primary curve blue of the palette (0, 114, 178).
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        if (qAbs(c.red() - 0) < 30 && qAbs(c.green() - 114) < 30 && qAbs(c.blue() - 178) < 30) ++blue;
+      }
+    }
+    QVERIFY2(blue > 200, qPrintable(QString("%1: %2 blue pixels").arg(name).arg(blue)));
+  }
 }
 
 QTEST_MAIN(TestFigureCommand)
