@@ -61,8 +61,8 @@ struct ChartItem {
   double width = 1;  // pixels of the surface
   Qt::PenStyle style = Qt::SolidLine;
   QString text;
-  QFont font;         // pixel-sized for the surface
-  double angle = 0;   // a text turned this many degrees anticlockwise about its top-left corner
+  QFont font;        // pixel-sized for the surface
+  double angle = 0;  // a text turned this many degrees anticlockwise about its top-left corner
   Role role = Role::frame;
 };
 

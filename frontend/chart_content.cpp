@@ -81,7 +81,8 @@ double graph_reference_count(const ChartGraph& graph) {
 
 double graph_largest_count(const ChartGraph& graph) {
   const LoadedResults& rows = graph.file->rows;
-  const auto& counts = graph.depth_option == 0 ? rows.loaded_incident : rows.loaded_tally[size_t(graph.depth_option)][3];
+  const auto& counts =
+      graph.depth_option == 0 ? rows.loaded_incident : rows.loaded_tally[size_t(graph.depth_option)][3];
   double largest = 0;
   for (int n = 1; n <= graph_rows(graph); ++n) largest = std::max(largest, counts[size_t(n)]);
   return largest;
@@ -129,7 +130,8 @@ std::vector<GraphCurve> graph_curves(const ChartGraph& graph) {
   const bool wanted[] = {graph.primary, graph.scatter, graph.total};
   for (int kind = 1; kind <= common::kTallyKindCount; ++kind) {
     if (!wanted[kind - 1]) continue;
-    curves.push_back({kind, &rows.loaded_tally[d][size_t(kind)], sigma ? &sigma->loaded_tally[d][size_t(kind)] : nullptr});
+    curves.push_back(
+        {kind, &rows.loaded_tally[d][size_t(kind)], sigma ? &sigma->loaded_tally[d][size_t(kind)] : nullptr});
   }
   return curves;
 }

@@ -44,11 +44,10 @@ void draw_band(Chart& chart, const GraphCurve& curve, int rows, double divisor, 
   if (rows < 1) return;
   const auto& counts = *curve.counts;
   const QPointF first(bin_x(1, axis_kev), 0);
-  QPolygonF upper = bin_points(rows, axis_kev, first,
-                               [&](int n) { return 1000 * (counts[size_t(n)] + curve.sd(n)) / divisor; });
-  QPolygonF lower = bin_points(rows, axis_kev, first, [&](int n) {
-    return 1000 * std::max(0.0, counts[size_t(n)] - curve.sd(n)) / divisor;
-  });
+  QPolygonF upper =
+      bin_points(rows, axis_kev, first, [&](int n) { return 1000 * (counts[size_t(n)] + curve.sd(n)) / divisor; });
+  QPolygonF lower = bin_points(rows, axis_kev, first,
+                               [&](int n) { return 1000 * std::max(0.0, counts[size_t(n)] - curve.sd(n)) / divisor; });
   upper.removeFirst();
   lower.removeFirst();
   QPolygonF area = upper;

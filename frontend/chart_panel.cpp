@@ -238,14 +238,16 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
     value_labels << (stacked_title ? QString::number(k * value_step, 'f', 1) : tick_text(k * value_step, value_step));
   }
   double label_width = 0;
-  for (const QString& label : value_labels) label_width = std::max(label_width, Chart::text_size(label, look.axis_font).width());
+  for (const QString& label : value_labels)
+    label_width = std::max(label_width, Chart::text_size(label, look.axis_font).width());
   const QString rotated_title = fluence ? ChartText::tr("Fluence per keV / incident fluence (1/keV)")
                                         : ChartText::tr("Relative photon fluence per 0.5 keV");
   // The screen's title in four lines, and under it the magnification.
   QStringList stacked = {"Relative", "Photon", "Fluence", " /0.5keV"};
   if (const QString mark = magnification_mark(content.display.vertical_factor); !mark.isEmpty()) stacked << mark;
   double stacked_width = 0;
-  for (const QString& line : stacked) stacked_width = std::max(stacked_width, Chart::text_size(line, look.title_font).width());
+  for (const QString& line : stacked)
+    stacked_width = std::max(stacked_width, Chart::text_size(line, look.title_font).width());
 
   // The energy axis.
   const double energy_step = energy_label_step(look, axis_kev);
@@ -256,8 +258,8 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
   // Margins around the frame, in pixels. A turned title longer than the frame is likely to be
   // high goes on two lines.
   const double width = surface.width();
-  const double right = screen ? std::max(width * 100 / 6800, 0.5 * last_label_width + pad)
-                              : 0.5 * last_label_width + pad;
+  const double right =
+      screen ? std::max(width * 100 / 6800, 0.5 * last_label_width + pad) : 0.5 * last_label_width + pad;
   auto left_for = [&](int title_lines) {
     return pad + title_lines * title_line + 0.5 * title_line + label_width + 0.4 * axis_line;
   };
@@ -279,8 +281,7 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
   const double frame_width = width - left - right;
 
   int line_count = 0;
-  std::vector<PlacedPiece> placed =
-      place_rows(panel_rows(content, look, entries), look, width - 2 * pad, &line_count);
+  std::vector<PlacedPiece> placed = place_rows(panel_rows(content, look, entries), look, width - 2 * pad, &line_count);
   double frame_height = 0;
   if (fit_height) {
     frame_height = frame_aspect * frame_width;

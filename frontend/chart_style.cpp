@@ -132,9 +132,7 @@ ChartLook chart_look(FigureStyle style, const QFont& screen_font, double dpi) {
   return look;
 }
 
-Qt::PenStyle screen_entry_style(int index) {
-  return screen_entry_styles[index % int(std::size(screen_entry_styles))];
-}
+Qt::PenStyle screen_entry_style(int index) { return screen_entry_styles[index % int(std::size(screen_entry_styles))]; }
 
 QColor screen_family_colour(const QColor& colour, int index) {
   if (index % 2 == 0) return colour;

@@ -49,8 +49,8 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
   const QCommandLineOption figure("figure", Text::tr("The figure to write: .png, .svg or .pdf."), "OUT");
   const QCommandLineOption depth("depth", Text::tr("incident, or the depth in cm: 0, 2, 5, 10, 15, 20."), "DEPTH",
                                  "incident");
-  const QCommandLineOption axis("axis", Text::tr("The energy axis: 300 (keV) or kv (the highest tube voltage)."), "AXIS",
-                                "300");
+  const QCommandLineOption axis("axis", Text::tr("The energy axis: 300 (keV) or kv (the highest tube voltage)."),
+                                "AXIS", "300");
   const QCommandLineOption style("style", Text::tr("screen or publication."), "STYLE", "screen");
   const QCommandLineOption scale("scale", Text::tr("relative or fluence (per keV per incident fluence)."), "SCALE",
                                  "relative");
@@ -92,7 +92,8 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
     bool ok = false;
     request.width_px = parser.value(width).toInt(&ok);
     if (!ok || request.width_px < 100 || request.width_px > 20000) {
-      return fail(Text::tr("--width-px expects a whole number of pixels from 100 to 20000, got '%1'").arg(parser.value(width)));
+      return fail(
+          Text::tr("--width-px expects a whole number of pixels from 100 to 20000, got '%1'").arg(parser.value(width)));
     }
   }
   request.files = parser.positionalArguments();
@@ -120,7 +121,7 @@ bool make_figure(const FigureRequest& request, QString* error) {
     }
     if (!content) {
       return fail(Text::tr("%1: cannot be read as a results file (ten condition lines, the heading line, then rows of "
-                     "twenty numbers)")
+                           "twenty numbers)")
                       .arg(path));
     }
     QString sigma_problem;
@@ -129,9 +130,10 @@ bool make_figure(const FigureRequest& request, QString* error) {
     const QString name = names.count(names[i]) > 1 ? path : names[i];
     files.push_back(plotted_file(name, *content, sigma ? &sigma->rows : nullptr));
     if (request.scale == ValueScale::fluence && !fluence_per_count(*files.back())) {
-      return fail(Text::tr("%1: the condition lines state no incident photons/cm2, so it cannot be drawn on the fluence "
-                     "scale")
-                      .arg(path));
+      return fail(
+          Text::tr("%1: the condition lines state no incident photons/cm2, so it cannot be drawn on the fluence "
+                   "scale")
+              .arg(path));
     }
   }
 
@@ -166,8 +168,9 @@ int run_figure_command(const QStringList& arguments) {
   if (!request || !make_figure(*request, &error)) {
     errors << "Velmora: " << error << Qt::endl;
     if (!request) {
-      errors << Text::tr("usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] "
-                   "[--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]")
+      errors << Text::tr(
+                    "usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] "
+                    "[--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]")
              << Qt::endl;
     }
     return 1;

@@ -115,8 +115,8 @@ bool numbers_may_go_to(const QString& path, QString* error) {
     if (first == plotted_numbers_heading) return true;
   }
   if (error != nullptr) {
-    *error = FigureText::tr("%1 exists and is not a table of plotted numbers; it is left as it is")
-                 .arg(info.fileName());
+    *error =
+        FigureText::tr("%1 exists and is not a table of plotted numbers; it is left as it is").arg(info.fileName());
   }
   return false;
 }
@@ -197,8 +197,9 @@ bool write_plotted_numbers(const ChartContent& content, const QString& path, QSt
     for (const ChartGraph* graph : distinct_graphs(content)) {
       const double per_count = graph_scale(content, *graph).per_count;
       const QString file = csv_field(graph->file->name);
-      const QString depth =
-          graph->depth_option == 0 ? QString() : QString::number(drevik::common::kDepthsCm[size_t(graph->depth_option - 1)]);
+      const QString depth = graph->depth_option == 0
+                                ? QString()
+                                : QString::number(drevik::common::kDepthsCm[size_t(graph->depth_option - 1)]);
       for (const GraphCurve& curve : graph_curves(*graph)) {
         const QString kind = kind_key(curve.kind);
         for (int n = 1; n <= graph_rows(*graph); ++n) {

@@ -139,7 +139,8 @@ bool read_header_lines(const QString& path, QStringList& lines, ReadFailure* fai
     if (!stream.read_line(line)) return failed(ReadFailure::unreadable);
     read.append(line_text(line));
   }
-  if (!stream.read_line(line) || !common::is_results_heading_line(std::string_view(line.constData(), size_t(line.size())))) {
+  if (!stream.read_line(line) ||
+      !common::is_results_heading_line(std::string_view(line.constData(), size_t(line.size())))) {
     return failed(ReadFailure::not_results);
   }
   lines = read;

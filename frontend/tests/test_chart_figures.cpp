@@ -315,8 +315,8 @@ void TestChartFigures::fluence_scale_compares_runs_of_any_fluence() {
   const double per_count_1e6 = 1 / (std::numbers::pi * 0.25 * 0.5 * 1e6);
   QVERIFY(qAbs(scale_a.per_count / per_count_1e6 - 1) < 1e-12);
   for (const int n : {60, 100, 140}) {
-    QVERIFY(qAbs(a->rows.loaded_tally[4][3][n] * scale_a.per_count - b->rows.loaded_tally[4][3][n] * scale_b.per_count) <
-            1e-15);
+    QVERIFY(qAbs(a->rows.loaded_tally[4][3][n] * scale_a.per_count -
+                 b->rows.loaded_tally[4][3][n] * scale_b.per_count) < 1e-15);
   }
   // One frame top for both, a round value just above the largest total drawn.
   double largest = 0;

@@ -46,8 +46,8 @@ void TestFigureCommand::options_data() {
   QTest::addColumn<QString>("error");  // empty: accepted
   const QString run = "run80.csv";
   QTest::newRow("the least") << QStringList{"--figure", "a.png", run} << "";
-  QTest::newRow("all") << QStringList{"--figure", "a.pdf", "--depth", "20", "--axis", "kv", "--style", "publication",
-                                      "--scale", "fluence", "--width-px", "1200", run, "b.csv"}
+  QTest::newRow("all") << QStringList{"--figure",    "a.pdf",   "--depth", "20",         "--axis", "kv", "--style",
+                                      "publication", "--scale", "fluence", "--width-px", "1200",   run,  "b.csv"}
                        << "";
   QTest::newRow("no file") << QStringList{"--figure", "a.svg"} << "no results file";
   QTest::newRow("no figure name") << QStringList{"--figure"} << "Missing value after '--figure'";
@@ -90,10 +90,10 @@ void TestFigureCommand::options() {
 void TestFigureCommand::writes_the_figure_and_its_numbers() {
   for (const QString name : {"f.png", "f.svg", "f.pdf"}) {
     QString error;
-    const auto request = parse_figure_request(
-        {"Velmora", "--figure", path(name), "--depth", "10", "--axis", "kv", "--style", "publication", "--width-px",
-         "1200", path("run80.csv"), path("run120.csv")},
-        &error);
+    const auto request =
+        parse_figure_request({"Velmora", "--figure", path(name), "--depth", "10", "--axis", "kv", "--style",
+                              "publication", "--width-px", "1200", path("run80.csv"), path("run120.csv")},
+                             &error);
     QVERIFY2(request && make_figure(*request, &error), qPrintable(error));
     QVERIFY(QFile::exists(path(name)));
   }

@@ -696,9 +696,8 @@ void TestResultsViewer::changes_show_at_once() {
   control<QComboBox>("energy_axis_choice")->setCurrentIndex(1);
   QCOMPARE(picture()->chart().state().axis_kev, 150.0);
   const QString energy = control<QLineEdit>("Text1")->text();
-  const ReadOut expected =
-      velmora::read_out(picture()->chart().to_user(mouse_pixel).x(), 500, loaded_->results, plot_,
-                        viewer_->plot_values(), false, 150);
+  const ReadOut expected = velmora::read_out(picture()->chart().to_user(mouse_pixel).x(), 500, loaded_->results, plot_,
+                                             viewer_->plot_values(), false, 150);
   QCOMPARE(energy, expected.energy_text);
   QVERIFY(energy.toDouble() < 150);
   QCOMPARE(picture()->line2()->geometry().left(), column);
@@ -756,8 +755,8 @@ void TestResultsViewer::non_results_files_are_refused() {
 
   // The preview, "File Read" and "Read and draw over the chart": a message each, nothing else.
   for (const auto& attempt : std::vector<std::function<void()>>{[&] { click_file("sweep.csv"); },
-                                                                  [&] { control<QPushButton>("Command1")->click(); },
-                                                                  [&] { viewer_->overlay_file("sweep.csv"); }}) {
+                                                                [&] { control<QPushButton>("Command1")->click(); },
+                                                                [&] { viewer_->overlay_file("sweep.csv"); }}) {
     const QList<SeenMessage> seen = run_dismissing_messages(attempt);
     QCOMPARE(seen.size(), 1);
     QVERIFY2(seen[0].text.contains("sweep.csv") && seen[0].text.contains("11"), qPrintable(seen[0].text));

@@ -40,7 +40,6 @@ bool all_white(const QImage& image, const QRect& region) {
   return true;
 }
 
-
 // A light shade of red as a band leaves it on white.
 bool light_red(const QColor& c) {
   return c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green();
