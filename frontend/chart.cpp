@@ -205,13 +205,7 @@ double Chart::text_left() const {
 
 void Chart::print_line(const QString& text, double x) {
   if (surface_.isEmpty()) return;
-  ChartItem item;
-  item.kind = ChartItem::Kind::text;
-  item.points = {QPointF(x, text_y_)};
-  item.colour = foreground;
-  item.text = text;
-  item.font = font_;
-  add(std::move(item));
+  this->text(x, text_y_, text, font_, foreground);
   text_y_ += line_height_ * view_.height / surface_.height();
 }
 

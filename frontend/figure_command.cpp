@@ -137,23 +137,12 @@ bool make_figure(const FigureRequest& request, QString* error) {
     }
   }
 
-  Chart shown;
-  shown.set_surface(viewer_chart_size, chart_font(96));
-  PlotSettings settings;
-  PlotWindowValues values;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (i > 0) {
-      settings.normalize_on = 1;
-      normalize_all_graphs(shown, settings);
-    }
-    GraphChoice choice;
-    choice.file = files[i];
-    choice.depth_option = request.depth_option;
-    choice.bands = true;
-    choice.axis = request.axis;
-    choice.scale = request.scale;
-    draw_graph(shown, settings, values, choice);
-  }
+  GraphChoice choice;
+  choice.depth_option = request.depth_option;
+  choice.bands = true;
+  choice.axis = request.axis;
+  choice.scale = request.scale;
+  const Chart shown = chart_of_files(files, choice, viewer_chart_size);
   QString reason;
   if (!export_figure(shown, request.style, request.output, request.format, request.width_px, &reason)) {
     return fail(Text::tr("%1: %2").arg(request.output, reason));

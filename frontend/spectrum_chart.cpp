@@ -250,6 +250,24 @@ void normalize_all_graphs(Chart& chart, PlotSettings& settings) {
   draw_for_screen(chart, content, settings);
 }
 
+Chart chart_of_files(const std::vector<std::shared_ptr<const PlottedFile>>& files, const GraphChoice& choice,
+                     const QSize& surface) {
+  Chart chart;
+  chart.set_surface(surface, chart_font(chart.dots_per_inch()));
+  PlotSettings settings;
+  PlotWindowValues values;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) {
+      settings.normalize_on = 1;
+      normalize_all_graphs(chart, settings);
+    }
+    GraphChoice each = choice;
+    each.file = files[i];
+    draw_graph(chart, settings, values, each);
+  }
+  return chart;
+}
+
 Chart figure_chart(const Chart& shown, FigureStyle style) {
   const std::shared_ptr<ChartContent> content = shown.state().content;
   if (!content || content->graphs.empty()) return shown;

@@ -60,6 +60,12 @@ bool redraw_chart(Chart& chart, const ChartDisplay& display, PlotSettings& setti
 // total, as the graphs drawn over it are.
 void normalize_all_graphs(Chart& chart, PlotSettings& settings);
 
+// The chart the viewer draws for files on a surface of the given size: the first file with
+// "Graph draw" (normalisation off), the others with "Read and draw over the chart", all with
+// `choice`'s depth, kinds and display (its file is not used).
+Chart chart_of_files(const std::vector<std::shared_ptr<const PlottedFile>>& files, const GraphChoice& choice,
+                     const QSize& surface);
+
 // Whether the chart's graphs are shown in the screen's own layout (see draw_graph).
 bool screen_layout(const ChartContent& content);
 

@@ -24,13 +24,6 @@ namespace {
 
 const QColor white(255, 255, 255);
 
-// The chart as the viewer's surface holds it.
-Chart screen_chart() {
-  Chart chart;
-  chart.set_surface(viewer_chart_size, chart_font(96));
-  return chart;
-}
-
 // Only the curves and bands of a chart, painted at its surface's size.
 QImage data_pixels(const Chart& chart) {
   QImage image(chart.surface_size(), QImage::Format_RGB32);
@@ -110,23 +103,12 @@ std::shared_ptr<const PlottedFile> TestChartFigures::file(const QString& name, d
 
 Chart TestChartFigures::overlay(const std::vector<std::shared_ptr<const PlottedFile>>& files, int depth_option,
                                 EnergyAxis axis, ValueScale scale) {
-  Chart chart = screen_chart();
-  PlotSettings settings;
-  PlotWindowValues values;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (i > 0) {
-      settings.normalize_on = 1;
-      normalize_all_graphs(chart, settings);
-    }
-    GraphChoice choice;
-    choice.file = files[i];
-    choice.depth_option = depth_option;
-    choice.bands = true;
-    choice.axis = axis;
-    choice.scale = scale;
-    draw_graph(chart, settings, values, choice);
-  }
-  return chart;
+  GraphChoice choice;
+  choice.depth_option = depth_option;
+  choice.bands = true;
+  choice.axis = axis;
+  choice.scale = scale;
+  return chart_of_files(files, choice, viewer_chart_size);
 }
 
 void TestChartFigures::text_stays_off_the_data_data() {

@@ -51,6 +51,18 @@ QByteArray summary_file_text() {
   return text;
 }
 
+// The pixels of a light shade of red, as a band around the total leaves on white.
+int band_pixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
+    }
+  }
+  return count;
+}
+
 // Whether every non-white pixel of `part` is non-white in `whole` as well.
 bool drawn_over(const QImage& part, const QImage& whole) {
   for (int y = 0; y < part.height(); ++y) {
@@ -488,18 +500,7 @@ void TestResultsViewer::bands_and_summary_with_companions() {
            qPrintable(note->text()));
   choose_depth("Option5");
   draw();
-  const int band_pixels = [&] {
-    int count = 0;
-    const QImage& image = picture()->image();
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
-      }
-    }
-    return count;
-  }();
-  QVERIFY(band_pixels > 1000);
+  QVERIFY(band_pixels(picture()->image()) > 1000);
 
   // The switch, in the window and in the plot's menu, turns the bands off.
   QAction* menu_switch = nullptr;
@@ -679,18 +680,7 @@ void TestResultsViewer::changes_show_at_once() {
   const int column = picture()->line2()->geometry().left();
   const QPointF mouse_pixel = picture()->chart().to_pixel(3000, 500) + QPointF(0.5, 0.5);
   const QString normaliser = control<QLineEdit>("Text3")->text();
-  auto band_pixels = [&] {
-    int count = 0;
-    const QImage& image = picture()->image();
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
-      }
-    }
-    return count;
-  };
-  QVERIFY(band_pixels() > 100);
+  QVERIFY(band_pixels(picture()->image()) > 100);
 
   // The energy axis: the chart and the read-out at the mouse's place follow without "Graph draw".
   control<QComboBox>("energy_axis_choice")->setCurrentIndex(1);
@@ -705,9 +695,9 @@ void TestResultsViewer::changes_show_at_once() {
   // The bands: off is off on the chart as in the note, and on again.
   control<QCheckBox>("bands_check")->setChecked(false);
   QCOMPARE(control<QLabel>("band_note")->text(), QString("Uncertainty bands off"));
-  QCOMPARE(band_pixels(), 0);
+  QCOMPARE(band_pixels(picture()->image()), 0);
   control<QCheckBox>("bands_check")->setChecked(true);
-  QVERIFY(band_pixels() > 100);
+  QVERIFY(band_pixels(picture()->image()) > 100);
 
   // The vertical scale: curves twice as tall at once, the normaliser box unmagnified.
   const QImage before = picture()->image();
