@@ -37,12 +37,11 @@ struct ComparisonEntry {
   int style_index = 0;
 };
 
-// What is drawn on a chart, kept so that the chart can be drawn again (spectrum_chart.h).
+// What is drawn on a chart, kept so that the chart can be drawn again (chart_content.h).
 struct ChartContent;
 
 // What a chart shows beyond its pixels; gone with the drawing when it is cleared.
 struct ChartState {
-  bool has_axes = false;                  // a fresh chart's grid and axes are drawn
   double axis_kev = full_axis_kev;        // the energy at the frame's right edge
   std::vector<ComparisonEntry> entries;   // every file and depth drawn on the chart
   std::shared_ptr<ChartContent> content;  // what was drawn; null for a preview or an empty chart

@@ -425,7 +425,6 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
     chart.text(ux(x_px), uy(line_top), at.piece.text, look.panel_font, look.foreground);
   }
 
-  chart.state().has_axes = true;
   chart.state().axis_kev = axis_kev;
   for (const PanelEntry& entry : entries) {
     chart.state().entries.push_back({graph_key(*entry.graph), graph_label(*entry.graph), entry.graph->style_index});

@@ -108,7 +108,6 @@ void draw_fresh_chart(Chart& chart, double axis_kev) {
     chart.set_text_y(text.y);
     chart.print_line(text.text, text.x);
   }
-  chart.state().has_axes = true;
   chart.state().axis_kev = axis_kev;
 }
 
