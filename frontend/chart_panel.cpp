@@ -202,13 +202,219 @@ std::vector<PlacedPiece> place_rows(const std::vector<PanelRow>& rows, const Cha
   return placed;
 }
 
-// The tick step of the energy axis: the screen's label steps, or round numbers.
-double energy_label_step(const ChartLook& look, double axis_kev) {
-  if (look.style == FigureStyle::publication) return round_step(axis_kev);
-  for (const double step : {10.0, 20.0, 50.0}) {
-    if (axis_kev / step <= 5 + 1e-9) return step;
+// The texts around the frame: the tick labels and the axis titles.
+struct AxisTexts {
+  bool stacked = false;  // the screen's title in lines beside the axis (relative scale), else turned
+  double value_top = 1;  // the value the frame's top is labelled with
+  double value_step = 0.5;
+  QStringList value_labels;
+  double value_label_width = 0;  // pixels
+  QStringList title_lines;       // the stacked lines, or the turned title in one or two lines
+  double stacked_width = 0;      // pixels
+  double energy_step = 100;
+  QStringList energy_labels;
+  QString energy_title;
+};
+
+// The screen's relative axis is labelled as a share of the frame (0.0, 0.5, 1.0), its title
+// stacked with the magnification under it; every other axis with round values of what is
+// plotted and a turned title with its unit.
+AxisTexts axis_texts(const ChartContent& content, const ChartLook& look) {
+  AxisTexts texts;
+  const bool screen = look.style == FigureStyle::screen;
+  const bool fluence = content.display.scale == ValueScale::fluence;
+  texts.stacked = screen && !fluence;
+  const double top_value = frame_top_value(content);
+  texts.value_top = texts.stacked || !(top_value > 0) ? 1.0 : top_value;
+  texts.value_step = texts.stacked ? 0.5 : round_step(texts.value_top);
+  for (int k = 0; k * texts.value_step <= texts.value_top * (1 + 1e-9); ++k) {
+    texts.value_labels << (texts.stacked ? QString::number(k * texts.value_step, 'f', 1)
+                                         : tick_text(k * texts.value_step, texts.value_step));
   }
-  return 100;
+  for (const QString& label : texts.value_labels) {
+    texts.value_label_width = std::max(texts.value_label_width, Chart::text_size(label, look.axis_font).width());
+  }
+  if (texts.stacked) {
+    texts.title_lines = QStringList{"Relative", "Photon", "Fluence", " /0.5keV"};
+    const QString mark = magnification_mark(content.display.vertical_factor);
+    if (!mark.isEmpty()) texts.title_lines << mark;
+    for (const QString& line : texts.title_lines) {
+      texts.stacked_width = std::max(texts.stacked_width, Chart::text_size(line, look.title_font).width());
+    }
+  } else {
+    texts.title_lines = QStringList{fluence ? ChartText::tr("Fluence per keV / incident fluence (1/keV)")
+                                            : ChartText::tr("Relative photon fluence per 0.5 keV")};
+  }
+  const double axis_kev = content_axis_kev(content);
+  texts.energy_step = screen ? screen_energy_label_step(axis_kev) : round_step(axis_kev);
+  for (int k = 0; k * texts.energy_step <= axis_kev + 1e-9; ++k) {
+    texts.energy_labels << QString::number(k * texts.energy_step, 'g', 6);
+  }
+  texts.energy_title = screen ? QString("Photon energy  (keV)") : ChartText::tr("Photon energy (keV)");
+  return texts;
+}
+
+// A turned title longer than the frame is likely to be high goes on two lines.
+void break_turned_title(AxisTexts& texts, const ChartLook& look, double likely_frame_height) {
+  const QString title = texts.title_lines.value(0);
+  if (texts.stacked || Chart::text_size(title, look.title_font).width() <= likely_frame_height) return;
+  const qsizetype middle = title.size() / 2;
+  qsizetype cut = title.lastIndexOf(' ', middle);
+  const qsizetype after = title.indexOf(' ', middle);
+  if (cut < 0 || (after >= 0 && after - middle < middle - cut)) cut = after;
+  if (cut > 0) texts.title_lines = QStringList{title.left(cut), title.mid(cut + 1)};
+}
+
+// Where the frame and the panel lie on the surface, in pixels, and the user units of a pixel.
+struct Layout {
+  double surface_width = 0;
+  double pad = 0;
+  double axis_line = 0;
+  double title_line = 0;
+  double panel_line = 0;
+  double left = 0;  // the frame's left edge
+  double top = 0;   // the frame's top edge
+  double frame_width = 0;
+  double frame_height = 0;
+  double below = 0;  // from the frame's bottom edge to the panel
+  double frame_bottom() const { return top + frame_height; }
+  double ux(double px) const { return (px - left) * frame_right / frame_width; }
+  double uy(double py) const { return frame_top - (py - top) * frame_top / frame_height; }
+};
+
+// The margins around the frame for the texts, and the panel's place below them.
+Layout margins(AxisTexts& texts, const ChartLook& look, const QSize& surface, bool fit_height) {
+  Layout layout;
+  layout.surface_width = surface.width();
+  layout.axis_line = Chart::text_size("0", look.axis_font).height();
+  layout.title_line = Chart::text_size("0", look.title_font).height();
+  layout.panel_line = Chart::text_size("0", look.panel_font).height();
+  layout.pad = 0.25 * layout.axis_line;
+  const double last_label_width = Chart::text_size(texts.energy_labels.back(), look.axis_font).width();
+  const double right = std::max(look.style == FigureStyle::screen ? layout.surface_width * 100 / 6800 : 0.0,
+                                0.5 * last_label_width + layout.pad);
+  const double labels = texts.value_label_width + 0.4 * layout.axis_line;
+  auto turned_left = [&](qsizetype lines) {
+    return layout.pad + double(lines) * layout.title_line + 0.5 * layout.title_line + labels;
+  };
+  break_turned_title(texts, look,
+                     fit_height ? frame_aspect * (layout.surface_width - turned_left(1) - right)
+                                : least_frame_share * surface.height());
+  // Beside the stacked title, the labels stand clear of it.
+  layout.left = texts.stacked ? layout.pad + texts.stacked_width + 0.4 * layout.axis_line + labels
+                              : turned_left(texts.title_lines.size());
+  layout.top = 0.5 * layout.axis_line + layout.pad;
+  layout.below = 0.15 * layout.axis_line + layout.axis_line + layout.title_line + 0.5 * layout.panel_line;
+  layout.frame_width = layout.surface_width - layout.left - right;
+  return layout;
+}
+
+void draw_grid(Chart& chart, const AxisTexts& texts, const ChartLook& look, const Layout& layout, double axis_kev) {
+  chart.set_role(ChartItem::Role::frame);
+  chart.set_line_width(look.grid_width);
+  if (look.style == FigureStyle::screen) {
+    // The screen's grid lines at half the label step, tick marks at a tenth of it.
+    const double grid_step = texts.energy_step / 2;
+    const double tick_step = grid_step / 5;
+    const double tick_length = layout.uy(layout.top + 10) - frame_top;
+    for (int k = 1; k * grid_step < axis_kev - 1e-9; ++k) {
+      const double x = energy_x(k * grid_step, axis_kev);
+      chart.line(x, 0, x, frame_top, look.grid);
+    }
+    for (int k = 1; k * tick_step < axis_kev - 1e-9; ++k) {
+      const double x = energy_x(k * tick_step, axis_kev);
+      chart.line(x, 0, x, -tick_length, look.grid);
+      chart.line(x, frame_top, x, frame_top + tick_length, look.grid);
+    }
+  } else {
+    for (int k = 1; k * texts.energy_step < axis_kev - 1e-9; ++k) {
+      const double x = energy_x(k * texts.energy_step, axis_kev);
+      chart.line(x, 0, x, frame_top, look.grid);
+    }
+  }
+  const double value_step = texts.stacked ? 0.1 : texts.value_step;
+  for (int k = 1; k * value_step < texts.value_top * (1 - 1e-9); ++k) {
+    const double y = frame_top * k * value_step / texts.value_top;
+    chart.line(0, y, frame_right, y, look.grid);
+  }
+}
+
+// The bands under all curves, then the curves.
+void draw_data(Chart& chart, const ChartContent& content, const ChartLook& look, double axis_kev, int entries) {
+  chart.set_role(ChartItem::Role::data);
+  for (const bool bands : {true, false}) {
+    if (bands && !content.display.bands) continue;
+    chart.set_line_width(look.curve_width);
+    for (const ChartGraph& graph : content.graphs) {
+      const double divisor = graph_scale(content, graph).divisor;
+      if (divisor == 0) continue;
+      for (const GraphCurve& curve : graph_curves(graph)) {
+        const CurvePen pen = curve_pen(look.style, curve.kind, graph.style_index, entries);
+        if (bands) {
+          draw_band(chart, curve, graph_rows(graph), divisor, axis_kev, band_colour(look.style, pen.colour));
+        } else {
+          draw_curve(chart, curve, graph_rows(graph), divisor, axis_kev, pen.colour, pen.style, false);
+        }
+      }
+    }
+  }
+}
+
+void draw_axis_texts(Chart& chart, const AxisTexts& texts, const ChartLook& look, const Layout& layout,
+                     double axis_kev) {
+  chart.set_role(ChartItem::Role::frame);
+  const double labels_top = layout.frame_bottom() + 0.15 * layout.axis_line;
+  for (int k = 0; k < texts.energy_labels.size(); ++k) {
+    const double width = Chart::text_size(texts.energy_labels[k], look.axis_font).width();
+    const double centre = layout.left + layout.frame_width * k * texts.energy_step / axis_kev;
+    const double x = std::clamp(centre - width / 2, 0.0, layout.surface_width - width);
+    chart.text(layout.ux(x), layout.uy(labels_top), texts.energy_labels[k], look.axis_font, look.foreground);
+  }
+  const double title_width = Chart::text_size(texts.energy_title, look.title_font).width();
+  chart.text(layout.ux(layout.left + (layout.frame_width - title_width) / 2), layout.uy(labels_top + layout.axis_line),
+             texts.energy_title, look.title_font, look.foreground);
+  for (int k = 0; k < texts.value_labels.size(); ++k) {
+    const double width = Chart::text_size(texts.value_labels[k], look.axis_font).width();
+    const double y = layout.frame_bottom() - layout.frame_height * k * texts.value_step / texts.value_top;
+    chart.text(layout.ux(layout.left - 0.4 * layout.axis_line - width), layout.uy(y - layout.axis_line / 2),
+               texts.value_labels[k], look.axis_font, look.foreground);
+  }
+  for (int k = 0; k < texts.title_lines.size(); ++k) {
+    const QString& line = texts.title_lines[k];
+    if (texts.stacked) {
+      const double y = layout.top + 0.15 * layout.frame_height + k * layout.title_line;
+      chart.text(layout.ux(layout.pad), layout.uy(y), line, look.title_font, look.foreground);
+    } else {
+      const double width = Chart::text_size(line, look.title_font).width();
+      chart.text(layout.ux(layout.pad + k * layout.title_line),
+                 layout.uy(layout.top + layout.frame_height / 2 + width / 2), line, look.title_font, look.foreground,
+                 90);
+    }
+  }
+}
+
+void draw_panel(Chart& chart, const std::vector<PlacedPiece>& placed, const ChartLook& look, const Layout& layout) {
+  const double panel_top = layout.frame_bottom() + layout.below;
+  const double sample_gap = 0.5 * Chart::text_size("M", look.panel_font).width();
+  for (const PlacedPiece& at : placed) {
+    chart.set_role(at.piece.role);
+    const double line_top = panel_top + at.line * layout.panel_line;
+    double x = layout.pad + at.x;
+    if (at.with_sample) {
+      if (at.piece.sample == PanelPiece::Sample::line) {
+        chart.set_line_width(look.curve_width);
+        const double y = layout.uy(line_top + layout.panel_line / 2);
+        chart.polyline(QPolygonF{QPointF(layout.ux(x), y), QPointF(layout.ux(x + look.sample_length), y)},
+                       at.piece.pen.colour, at.piece.pen.style);
+      } else {
+        chart.filled_rectangle(layout.ux(x), layout.uy(line_top + 0.2 * layout.panel_line),
+                               layout.ux(x + look.sample_length), layout.uy(line_top + 0.8 * layout.panel_line),
+                               at.piece.shade);
+      }
+      x += look.sample_length + sample_gap;
+    }
+    chart.text(layout.ux(x), layout.uy(line_top), at.piece.text, look.panel_font, look.foreground);
+  }
 }
 
 }  // namespace
@@ -217,213 +423,49 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
   chart.clear();
   QSize surface = chart.surface_size();
   if (surface.isEmpty() || content.graphs.empty()) return;
-  const bool screen = look.style == FigureStyle::screen;
-  const bool fluence = content.display.scale == ValueScale::fluence;
   const double axis_kev = content_axis_kev(content);
-  const double top_value = frame_top_value(content);
   const std::vector<PanelEntry> entries = panel_entries(content);
-  const double axis_line = Chart::text_size("0", look.axis_font).height();
-  const double title_line = Chart::text_size("0", look.title_font).height();
-  const double panel_line = Chart::text_size("0", look.panel_font).height();
-  const double pad = 0.25 * axis_line;
-
-  // The vertical axis: its ticks, their labels and its title.
-  // The screen's relative axis is labelled as a share of the frame (0.0, 0.5, 1.0), with the
-  // magnification beside its title; every other axis with round values of what is plotted.
-  const bool stacked_title = screen && !fluence;
-  const double axis_top = stacked_title || !(top_value > 0) ? 1.0 : top_value;
-  const double value_step = stacked_title ? 0.5 : round_step(axis_top);
-  QStringList value_labels;
-  for (int k = 0; k * value_step <= axis_top * (1 + 1e-9); ++k) {
-    value_labels << (stacked_title ? QString::number(k * value_step, 'f', 1) : tick_text(k * value_step, value_step));
-  }
-  double label_width = 0;
-  for (const QString& label : value_labels)
-    label_width = std::max(label_width, Chart::text_size(label, look.axis_font).width());
-  const QString rotated_title = fluence ? ChartText::tr("Fluence per keV / incident fluence (1/keV)")
-                                        : ChartText::tr("Relative photon fluence per 0.5 keV");
-  // The screen's title in four lines, and under it the magnification.
-  QStringList stacked = {"Relative", "Photon", "Fluence", " /0.5keV"};
-  if (const QString mark = magnification_mark(content.display.vertical_factor); !mark.isEmpty()) stacked << mark;
-  double stacked_width = 0;
-  for (const QString& line : stacked)
-    stacked_width = std::max(stacked_width, Chart::text_size(line, look.title_font).width());
-
-  // The energy axis.
-  const double energy_step = energy_label_step(look, axis_kev);
-  QStringList energy_labels;
-  for (int k = 0; k * energy_step <= axis_kev + 1e-9; ++k) energy_labels << QString::number(k * energy_step, 'g', 6);
-  const double last_label_width = Chart::text_size(energy_labels.back(), look.axis_font).width();
-
-  // Margins around the frame, in pixels. A turned title longer than the frame is likely to be
-  // high goes on two lines.
-  const double width = surface.width();
-  const double right =
-      screen ? std::max(width * 100 / 6800, 0.5 * last_label_width + pad) : 0.5 * last_label_width + pad;
-  auto left_for = [&](int title_lines) {
-    return pad + title_lines * title_line + 0.5 * title_line + label_width + 0.4 * axis_line;
-  };
-  const double likely_frame_height =
-      fit_height ? frame_aspect * (width - left_for(1) - right) : least_frame_share * surface.height();
-  QStringList title_lines{rotated_title};
-  if (Chart::text_size(rotated_title, look.title_font).width() > likely_frame_height) {
-    const qsizetype middle = rotated_title.size() / 2;
-    qsizetype cut = rotated_title.lastIndexOf(' ', middle);
-    const qsizetype after = rotated_title.indexOf(' ', middle);
-    if (cut < 0 || (after >= 0 && after - middle < middle - cut)) cut = after;
-    if (cut > 0) title_lines = QStringList{rotated_title.left(cut), rotated_title.mid(cut + 1)};
-  }
-  // Beside the stacked title, the labels stand clear of it.
-  const double left = stacked_title ? pad + stacked_width + 0.4 * axis_line + label_width + 0.4 * axis_line
-                                    : left_for(int(title_lines.size()));
-  const double top = 0.5 * axis_line + pad;
-  const double below = 0.15 * axis_line + axis_line + title_line + 0.5 * panel_line;
-  const double frame_width = width - left - right;
+  AxisTexts texts = axis_texts(content, look);
+  Layout layout = margins(texts, look, surface, fit_height);
 
   int line_count = 0;
-  std::vector<PlacedPiece> placed = place_rows(panel_rows(content, look, entries), look, width - 2 * pad, &line_count);
-  double frame_height = 0;
+  std::vector<PlacedPiece> placed =
+      place_rows(panel_rows(content, look, entries), look, layout.surface_width - 2 * layout.pad, &line_count);
+  const double panel_room = layout.below + layout.pad;
   if (fit_height) {
-    frame_height = frame_aspect * frame_width;
-    surface.setHeight(int(std::ceil(top + frame_height + below + line_count * panel_line + pad)));
+    layout.frame_height = frame_aspect * layout.frame_width;
+    surface.setHeight(int(std::ceil(layout.top + layout.frame_height + panel_room + line_count * layout.panel_line)));
     chart.set_surface(surface, chart.font());
   } else {
     // The panel's last lines give way to a frame of at least its share of the surface.
-    const double room = surface.height() * (1 - least_frame_share) - top - below - pad;
-    const int fitting = std::max(1, int(room / panel_line));
+    const double room = surface.height() * (1 - least_frame_share) - layout.top - panel_room;
+    const int fitting = std::max(1, int(room / layout.panel_line));
     if (line_count > fitting) {
       const int shown = fitting - 1;
       std::erase_if(placed, [&](const PlacedPiece& piece) { return piece.line >= shown; });
       PlacedPiece more;
-      more.piece.text = ChartText::tr("(%n more line(s) of the legend not shown)", "", line_count - shown);
+      more.piece.text = ChartText::tr("(legend lines left out: %1)").arg(line_count - shown);
       more.piece.role = ChartItem::Role::header;
       more.line = shown;
       placed.push_back(more);
       line_count = fitting;
     }
-    frame_height = surface.height() - top - below - line_count * panel_line - pad;
+    layout.frame_height = surface.height() - layout.top - panel_room - line_count * layout.panel_line;
   }
-  if (frame_width <= 0 || frame_height <= 0) return;
+  if (layout.frame_width <= 0 || layout.frame_height <= 0) return;
 
-  // The view: the frame (0 ... 6000, 0 ... 1000) at the margins' place.
-  const double per_x = frame_right / frame_width;
-  const double per_y = -frame_top / frame_height;
-  chart.set_view({-left * per_x, frame_top - top * per_y, surface.width() * per_x, surface.height() * per_y});
-  auto ux = [&](double px) { return -left * per_x + px * per_x; };
-  auto uy = [&](double py) { return frame_top - top * per_y + py * per_y; };
-  const double frame_left_px = left;
-  const double frame_bottom_px = top + frame_height;
-  auto value_y = [&](double value) { return frame_top * value / axis_top; };
-
-  // Grid and frame.
-  chart.set_role(ChartItem::Role::frame);
-  chart.set_line_width(look.grid_width);
-  if (screen) {
-    const double grid_step = energy_step / 2;
-    const double tick_step = grid_step / 5;
-    const double tick_length = -10 * per_y;
-    for (int k = 1; k * grid_step < axis_kev - 1e-9; ++k) {
-      const double x = energy_x(k * grid_step, axis_kev);
-      chart.line(x, 0, x, frame_top, look.grid);
-    }
-    for (int k = 1; k * tick_step < axis_kev - 1e-9; ++k) {
-      const double x = energy_x(k * tick_step, axis_kev);
-      chart.line(x, 0, x, tick_length, look.grid);
-      chart.line(x, frame_top, x, frame_top - tick_length, look.grid);
-    }
-  } else {
-    for (int k = 1; k * energy_step < axis_kev - 1e-9; ++k) {
-      const double x = energy_x(k * energy_step, axis_kev);
-      chart.line(x, 0, x, frame_top, look.grid);
-    }
-  }
-  const double grid_value_step = stacked_title ? 0.1 : value_step;
-  for (int k = 1; k * grid_value_step < axis_top * (1 - 1e-9); ++k) {
-    const double y = value_y(k * grid_value_step);
-    chart.line(0, y, frame_right, y, look.grid);
-  }
-
-  // Bands under all curves, then the curves.
-  chart.set_role(ChartItem::Role::data);
-  const int entry_count = int(entries.size());
-  if (content.display.bands) {
-    for (const ChartGraph& graph : content.graphs) {
-      const double divisor = graph_scale(content, graph).divisor;
-      if (divisor == 0) continue;
-      for (const GraphCurve& curve : graph_curves(graph)) {
-        const CurvePen pen = curve_pen(look.style, curve.kind, graph.style_index, entry_count);
-        draw_band(chart, curve, graph_rows(graph), divisor, axis_kev, band_colour(look.style, pen.colour));
-      }
-    }
-  }
-  chart.set_line_width(look.curve_width);
-  for (const ChartGraph& graph : content.graphs) {
-    const double divisor = graph_scale(content, graph).divisor;
-    if (divisor == 0) continue;
-    for (const GraphCurve& curve : graph_curves(graph)) {
-      const CurvePen pen = curve_pen(look.style, curve.kind, graph.style_index, entry_count);
-      draw_curve(chart, curve, graph_rows(graph), divisor, axis_kev, pen.colour, pen.style, false);
-    }
-  }
-
+  // The view: the frame (0 ... 6000, 0 ... 1000) at its place on the surface.
+  chart.set_view({layout.ux(0), layout.uy(0), layout.ux(surface.width()) - layout.ux(0),
+                  layout.uy(surface.height()) - layout.uy(0)});
+  draw_grid(chart, texts, look, layout, axis_kev);
+  draw_data(chart, content, look, axis_kev, int(entries.size()));
   // What a curve drew above the frame goes; then the frame.
   chart.set_role(ChartItem::Role::frame);
   chart.filled_rectangle(0, frame_top, frame_right, chart.view().top, white);
   chart.set_line_width(look.frame_width);
   chart.rectangle(0, 0, frame_right, frame_top, look.foreground);
-
-  // Tick labels and titles.
-  for (int k = 0; k < energy_labels.size(); ++k) {
-    const QString& label = energy_labels[k];
-    const double label_width_px = Chart::text_size(label, look.axis_font).width();
-    const double centre_px = frame_left_px + frame_width * k * energy_step / axis_kev;
-    const double x_px = std::clamp(centre_px - label_width_px / 2, 0.0, width - label_width_px);
-    chart.text(ux(x_px), uy(frame_bottom_px + 0.15 * axis_line), label, look.axis_font, look.foreground);
-  }
-  const QString energy_title = screen ? QString("Photon energy  (keV)") : ChartText::tr("Photon energy (keV)");
-  const double energy_title_width = Chart::text_size(energy_title, look.title_font).width();
-  chart.text(ux(frame_left_px + (frame_width - energy_title_width) / 2),
-             uy(frame_bottom_px + 0.15 * axis_line + axis_line), energy_title, look.title_font, look.foreground);
-  for (int k = 0; k < value_labels.size(); ++k) {
-    const double label_width_px = Chart::text_size(value_labels[k], look.axis_font).width();
-    const double y_px = frame_bottom_px - frame_height * k * value_step / axis_top - axis_line / 2;
-    chart.text(ux(frame_left_px - 0.4 * axis_line - label_width_px), uy(y_px), value_labels[k], look.axis_font,
-               look.foreground);
-  }
-  if (stacked_title) {
-    double y_px = top + 0.15 * frame_height;
-    for (const QString& line : stacked) {
-      chart.text(ux(pad), uy(y_px), line, look.title_font, look.foreground);
-      y_px += title_line;
-    }
-  } else {
-    for (int k = 0; k < title_lines.size(); ++k) {
-      const double title_width = Chart::text_size(title_lines[k], look.title_font).width();
-      chart.text(ux(pad + k * title_line), uy(top + frame_height / 2 + title_width / 2), title_lines[k],
-                 look.title_font, look.foreground, 90);
-    }
-  }
-
-  // The panel.
-  const double panel_top = frame_bottom_px + below;
-  for (const PlacedPiece& at : placed) {
-    chart.set_role(at.piece.role);
-    const double line_top = panel_top + at.line * panel_line;
-    double x_px = pad + at.x;
-    if (at.with_sample) {
-      if (at.piece.sample == PanelPiece::Sample::line) {
-        chart.set_line_width(look.curve_width);
-        const double y = uy(line_top + panel_line / 2);
-        chart.polyline(QPolygonF{QPointF(ux(x_px), y), QPointF(ux(x_px + look.sample_length), y)}, at.piece.pen.colour,
-                       at.piece.pen.style);
-      } else {
-        chart.filled_rectangle(ux(x_px), uy(line_top + 0.2 * panel_line), ux(x_px + look.sample_length),
-                               uy(line_top + 0.8 * panel_line), at.piece.shade);
-      }
-      x_px += look.sample_length + 0.5 * Chart::text_size("M", look.panel_font).width();
-    }
-    chart.text(ux(x_px), uy(line_top), at.piece.text, look.panel_font, look.foreground);
-  }
+  draw_axis_texts(chart, texts, look, layout, axis_kev);
+  draw_panel(chart, placed, look, layout);
 
   chart.state().axis_kev = axis_kev;
   for (const PanelEntry& entry : entries) {

@@ -88,6 +88,13 @@ double rounded_top(double largest) {
   return std::ceil(largest / step - 1e-9) * step;
 }
 
+double screen_energy_label_step(double axis_kev) {
+  for (const double step : {10.0, 20.0, 50.0}) {
+    if (axis_kev / step <= 5 + 1e-9) return step;
+  }
+  return 100;
+}
+
 QString tick_text(double value, double step) {
   int decimals = 0;
   while (decimals < 8 && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) >

@@ -26,6 +26,10 @@ inline constexpr double publication_dpi = 300;
 double round_step(double range);
 double rounded_top(double largest);
 
+// The screen's energy labels: at most five steps apart, 10, 20, 50 or 100 keV (100 keV on the
+// 300 keV axis); its grid lines at half the step and tick marks at a tenth of it.
+double screen_energy_label_step(double axis_kev);
+
 // A tick value as text, with as many decimals as the step needs.
 QString tick_text(double value, double step);
 

@@ -51,20 +51,11 @@ void clip_above_frame(Chart& chart) {
   chart.rectangle(0, 0, frame_right, frame_top, screen_foreground);
 }
 
-// Energy labels at most five steps apart, grid lines at half the label step, tick marks at a
-// tenth of it: 100, 50 and 10 keV on the 300 keV axis.
-double label_step_kev(double axis_kev) {
-  for (const double step : {10.0, 20.0, 50.0}) {
-    if (axis_kev / step <= 5 + 1e-9) return step;
-  }
-  return 100;
-}
-
 // The screen's grid, frame and axis texts on a cleared chart with the screen's view.
 void draw_fresh_chart(Chart& chart, double axis_kev) {
   chart.clear();
   chart.set_view(ChartView{});
-  const double label_step = label_step_kev(axis_kev);
+  const double label_step = screen_energy_label_step(axis_kev);
   const double grid_step = label_step / 2;
   const double tick_step = grid_step / 5;
   constexpr double tolerance = 1e-9;
