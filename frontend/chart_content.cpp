@@ -159,25 +159,33 @@ QString conditions_summary(const QStringList& header_lines) {
   auto number = [&](const std::optional<double>& value, int line, const QString& unit) {
     parts << (value ? plain_number(*value) + unit : as_stated(line));
   };
-  number(stated.tube_voltage_kv, 1, " kV");
-  number(stated.target_angle_deg, 2, QString::fromUtf8("°"));
-  if (stated.inherent_filtration_mm && stated.al_filter_mm && stated.cu_filter_mm) {
-    parts << ChartText::tr("%1 mm Al eq. + %2 mm Al + %3 mm Cu")
-                 .arg(plain_number(*stated.inherent_filtration_mm), plain_number(*stated.al_filter_mm),
-                      plain_number(*stated.cu_filter_mm));
+  // A spectrum from a file: its top energy and its name in place of the tube model's lines.
+  if (stated.spectrum_file) {
+    number(stated.tube_voltage_kv, 1, " kV");
+    parts << ChartText::tr("spectrum file %1").arg(QString::fromStdString(*stated.spectrum_file));
   } else {
-    parts << as_stated(3) << as_stated(4) << as_stated(5);
+    number(stated.tube_voltage_kv, 1, " kV");
+    number(stated.target_angle_deg, 2, QString::fromUtf8("°"));
+    if (stated.inherent_filtration_mm && stated.al_filter_mm && stated.cu_filter_mm) {
+      parts << ChartText::tr("%1 mm Al eq. + %2 mm Al + %3 mm Cu")
+                   .arg(plain_number(*stated.inherent_filtration_mm), plain_number(*stated.al_filter_mm),
+                        plain_number(*stated.cu_filter_mm));
+    } else {
+      parts << as_stated(3) << as_stated(4) << as_stated(5);
+    }
   }
   if (stated.field_diameter_cm) {
     parts << ChartText::tr("%1 cm field").arg(plain_number(*stated.field_diameter_cm));
   } else {
     parts << as_stated(6);
   }
-  const QString formulas[] = {ChartText::tr("Birch"), ChartText::tr("Tucker")};
-  parts << (stated.formula_code ? formulas[*stated.formula_code - 1] : as_stated(8));
-  const QString rectifications[] = {ChartText::tr("constant potential"), ChartText::tr("three-phase 12-peak"),
-                                    ChartText::tr("single-phase")};
-  parts << (stated.rectification_code ? rectifications[*stated.rectification_code - 1] : as_stated(0));
+  if (!stated.spectrum_file) {
+    const QString formulas[] = {ChartText::tr("Birch"), ChartText::tr("Tucker")};
+    parts << (stated.formula_code ? formulas[*stated.formula_code - 1] : as_stated(8));
+    const QString rectifications[] = {ChartText::tr("constant potential"), ChartText::tr("three-phase 12-peak"),
+                                      ChartText::tr("single-phase")};
+    parts << (stated.rectification_code ? rectifications[*stated.rectification_code - 1] : as_stated(0));
+  }
   const QString phantoms[] = {ChartText::tr("water"), ChartText::tr("ICRU soft tissue")};
   parts << (stated.phantom_code ? phantoms[*stated.phantom_code - 1] : as_stated(9));
   if (stated.photons_per_cm2) {

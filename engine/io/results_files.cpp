@@ -21,24 +21,50 @@ void append_line(std::string& text, std::string_view line) {
   text += kLineEnd;
 }
 
+// A file name as a line of a file shows it: every control byte, which could break the line,
+// as '?'.
+std::string without_control_bytes(std::string name) {
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20U || byte == 0x7FU) c = '?';
+  }
+  return name;
+}
+
 // The ten condition lines and the heading line shared by the results and uncertainty files.
+// With a spectrum file the lines of the tube model say that it was not applied and name the
+// file (common/condition_lines.h).
 std::string condition_lines_text(const RunConditions& conditions) {
   std::string text;
+  const bool from_file = !conditions.spectrum_file.empty();
   const int rectification = conditions.rectification_code;
-  append_line(text, rectification == 1   ? common::kConstantPotentialLine
+  append_line(text, from_file            ? common::kSpectrumFileLine
+                    : rectification == 1 ? common::kConstantPotentialLine
                     : rectification == 2 ? common::kThreePhaseLine
                                          : common::kSinglePhaseLine);
   auto labelled = [&text](std::string_view label, const std::string& value, std::string_view unit) {
     append_line(text, std::string(label) + value + std::string(unit));
   };
+  auto tube_labelled = [&](std::string_view label, const std::string& value, std::string_view unit) {
+    if (from_file) {
+      append_line(text, std::string(label) + std::string(common::kNotAppliedText));
+    } else {
+      labelled(label, value, unit);
+    }
+  };
   labelled(common::kTubePotentialLabel, format_fixed(conditions.tube_voltage_kv, 6, 1), " [kV]");
-  labelled(common::kTargetAngleLabel, format_fixed(conditions.target_angle_deg, 6, 1), " [deg]");
-  labelled(common::kInherentFiltrationLabel, format_fixed(conditions.inherent_filtration_mm, 6, 3), " [mmAl eq.]");
-  labelled(common::kAlFilterLabel, format_fixed(conditions.al_filter_mm, 6, 3), " [mm]");
-  labelled(common::kCuFilterLabel, format_fixed(conditions.cu_filter_mm, 6, 3), " [mm]");
+  tube_labelled(common::kTargetAngleLabel, format_fixed(conditions.target_angle_deg, 6, 1), " [deg]");
+  tube_labelled(common::kInherentFiltrationLabel, format_fixed(conditions.inherent_filtration_mm, 6, 3), " [mmAl eq.]");
+  tube_labelled(common::kAlFilterLabel, format_fixed(conditions.al_filter_mm, 6, 3), " [mm]");
+  tube_labelled(common::kCuFilterLabel, format_fixed(conditions.cu_filter_mm, 6, 3), " [mm]");
   labelled(common::kFieldDiameterLabel, format_fixed(conditions.field_diameter_cm, 6, 1), " [cm]");
   labelled(common::kFluenceLabel, format_fixed(conditions.photons_per_cm2, 11, 0), "");
-  append_line(text, conditions.formula_code == 1 ? common::kBirchLine : common::kTuckerLine);
+  if (from_file) {
+    append_line(text, std::string(common::kSpectrumFileNamePrefix) +
+                          without_control_bytes(std::filesystem::path(conditions.spectrum_file).filename().string()));
+  } else {
+    append_line(text, conditions.formula_code == 1 ? common::kBirchLine : common::kTuckerLine);
+  }
   append_line(text, conditions.phantom_code == 1 ? common::kWaterLine : common::kSoftTissueLine);
   append_line(text, common::kResultsHeadingLine);
   return text;
@@ -92,6 +118,9 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   char cpu[64];
   std::snprintf(cpu, sizeof cpu, "%.2f", result.cpu_seconds);
   comment(std::string("cpu_seconds: ") + cpu);
+  if (!conditions.spectrum_file.empty()) {
+    comment("spectrum_file: " + without_control_bytes(conditions.spectrum_file));
+  }
   for (const std::string& line : run_lines) comment(line);
   comment("units: primary, scatter and total are photon flights through the counter at that depth (a sphere 1 cm");
   comment("across on the beam axis) in the whole run, summed over all energy bins (the results file's incident");

@@ -8,8 +8,10 @@
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/results_files.h"
-#include "summary_file.h"
 #include "io/run_conditions_file.h"
+#include "io/spectrum_file.h"
+#include "physics/tabulated_spectrum.h"
+#include "summary_file.h"
 
 namespace drevik {
 
@@ -33,6 +35,18 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A text as one CSV field: in double quotes (doubled inside) when it holds a comma, a quote
+// or a line break; control bytes as '?'.
+std::string csv_field(std::string text) {
+  for (char& c : text) {
+    if ((static_cast<unsigned char>(c) < 0x20U && c != '\n' && c != '\r') || c == 0x7F) c = '?';
+  }
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 std::string read_whole(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -51,6 +65,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
   const std::vector<std::string> heading = split_fields(line);
   std::array<int, kSweepConditionColumns.size()> column{};
   int seed_column = -1;
+  int spectrum_column = -1;
   for (std::size_t c = 0; c < kSweepConditionColumns.size(); ++c) {
     const auto at = std::find_if(heading.begin(), heading.end(),
                                  [&](const std::string& h) { return trimmed(h) == kSweepConditionColumns[c]; });
@@ -63,7 +78,10 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
     const std::string title = trimmed(heading[h]);
     if (title == kSweepSeedColumn) {
       seed_column = static_cast<int>(h);
-    } else if (std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title) == kSweepConditionColumns.end()) {
+    } else if (title == kSweepSpectrumFileColumn) {
+      spectrum_column = static_cast<int>(h);
+    } else if (std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title) ==
+               kSweepConditionColumns.end()) {
       throw InputError(name, 1, "unknown column \"" + title.substr(0, 40) + "\" in the heading");
     }
   }
@@ -88,6 +106,8 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
     try {
       row.conditions = read_run_conditions(as_file, name, charset);
       check_run_conditions(row.conditions, name);
+      if (spectrum_column >= 0)
+        row.conditions.spectrum_file = trimmed(fields[static_cast<std::size_t>(spectrum_column)]);
       if (seed_column >= 0) {
         const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
         if (!seed.empty()) {
@@ -118,10 +138,19 @@ bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder) {
   const std::filesystem::path results = folder / results_file_name_text(row.conditions);
   if (!std::filesystem::is_regular_file(results)) return false;
   if (!std::filesystem::is_regular_file(companion_file(results, common::kSummarySuffix))) return false;
+  int bin_count = bin_count_for_voltage(row.conditions.tube_voltage_kv);
+  if (!row.conditions.spectrum_file.empty()) {
+    try {
+      BinArray shares;
+      bin_count = share_tabulated_spectrum(read_spectrum_file(row.conditions.spectrum_file), shares);
+    } catch (const InputError&) {
+      return false;  // the run reports the file
+    }
+  }
   // Ten condition lines, the heading and one row per bin.
   const std::string text = read_whole(results);
   const auto lines = std::count(text.begin(), text.end(), '\n');
-  return lines == 11 + bin_count_for_voltage(row.conditions.tube_voltage_kv);
+  return lines == 11 + bin_count;
 }
 
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder) {
@@ -132,6 +161,10 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     if (column != "results_name") text += "," + std::string(column);
   }
   text += "," + std::string(kSweepSeedColumn) + ",";
+  const bool spectrum_files = std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) {
+    return row.error.empty() && !row.conditions.spectrum_file.empty();
+  });
+  const std::string spectrum_heading = spectrum_files ? "," + std::string(kSweepSpectrumFileColumn) : "";
   bool heading_done = false;
   std::string body;
   for (const SweepRow& row : rows) {
@@ -141,6 +174,7 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     if (!summary) continue;
     if (!heading_done) {
       for (std::size_t c = 0; c < summary->columns.size(); ++c) text += (c > 0 ? "," : "") + summary->columns[c];
+      text += spectrum_heading;
       heading_done = true;
     }
     const RunConditions& c = row.conditions;
@@ -153,9 +187,10 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
       conditions_text += "," + std::to_string(code);
     }
     conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string()) + ",";
-    for (const std::string& line : summary->row_lines) body += conditions_text + line + "\n";
+    const std::string spectrum_field = spectrum_files ? "," + csv_field(c.spectrum_file) : "";
+    for (const std::string& line : summary->row_lines) body += conditions_text + line + spectrum_field + "\n";
   }
-  if (!heading_done) text += std::string(common::kSummaryColumns[0]);
+  if (!heading_done) text += std::string(common::kSummaryColumns[0]) + spectrum_heading;
   return text + "\n" + body;
 }
 

@@ -3,8 +3,9 @@
 // The table is CSV: a heading row naming the columns (in any order)
 //   tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,
 //   field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,
-//   results_name  and optionally  seed
-// then one row per run, the values written as in B2F.dat and checked as strictly.
+//   results_name  and optionally  seed  and  spectrum_file
+// then one row per run, the values written as in B2F.dat and checked as strictly. A row's
+// spectrum_file (empty: the tube model) is the incident spectrum's file, as --spectrum takes it.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ constexpr std::array<std::string_view, 11> kSweepConditionColumns = {
     "field_diameter_cm", "photons_per_cm2",  "formula_code",           "rectification_code", "phantom_code",
     "results_name"};
 constexpr std::string_view kSweepSeedColumn = "seed";
+constexpr std::string_view kSweepSpectrumFileColumn = "spectrum_file";
 
 struct SweepRow {
   int line = 0;  // line of the table, the heading being line 1
@@ -44,10 +46,12 @@ struct SweepRow {
 std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charset charset);
 
 // Whether the row's results file exists whole (written last, by renaming, so it is
-// either there complete or not at all) with its summary beside it.
+// either there complete or not at all) with its summary beside it, with the rows of the
+// row's tube voltage (for a spectrum file: of the voltage its spectrum gives).
 bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder);
 
-// The rows and depths of every finished run's summary as one table.
+// The rows and depths of every finished run's summary as one table; when a row has a
+// spectrum file, a last column spectrum_file names each row's (empty for the tube model).
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder);
 
 }  // namespace drevik

@@ -64,7 +64,7 @@ int run_engine(Console& console) {
         [&console](const RunProgress& progress) { console.line(progress_line(progress.bin, progress.bin_count)); });
     print(console, start_time_lines(start));
     print(console, end_time_lines(read_wall_clock()));
-    write_run_files(conditions, results_file_name_text(conditions), *result, run_description_lines(options));
+    write_run_files(setup->conditions, results_file_name_text(conditions), *result, run_description_lines(options));
   } catch (const EngineError& error) {
     print_error(console, error);
     return 1;
@@ -87,10 +87,12 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::optional<EngineError> error;
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
+    if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
     if (talk) print(console, echo_lines(conditions));
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions, engine_options.conditions_file.filename().string());
     setup = prepare_run(conditions);
+    if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
   }
@@ -133,7 +135,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    write_run_files(conditions, results, *result, run_description_lines(options));
+    write_run_files(setup->conditions, results, *result, run_description_lines(options));
   } catch (const EngineError& e) {
     print_error(errors, e);
     return 1;

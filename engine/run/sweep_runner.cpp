@@ -35,6 +35,9 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       continue;
     }
     if (!row.seed) row.seed = engine_options.seed;
+    if (row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
+      row.conditions.spectrum_file = engine_options.spectrum_file->string();
+    }
     if (sweep_row_done(row, folder)) {
       if (talk)
         console.line("  line " + std::to_string(row.line) + ": " + results_file_name_text(row.conditions) +
@@ -59,7 +62,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       const auto result = simulate_naming_material(*setup, options);
       // One write at a time: a write's clean-up on an interrupt knows one temporary file.
 #pragma omp critical(run_files)
-      write_run_files(row.conditions, folder / name, *result, run_description_lines(options));
+      write_run_files(setup->conditions, folder / name, *result, run_description_lines(options));
 #pragma omp critical(sweep_console)
       if (!engine_options.quiet) {
         char seconds[32];

@@ -12,6 +12,7 @@
 #include "chart_content.h"
 #include "chart_curves.h"
 #include "chart_style.h"
+#include "condition_lines.h"
 #include "figure_command.h"
 #include "figure_export.h"
 #include "results_reader.h"
@@ -77,6 +78,8 @@ class TestChartFigures : public QObject {
   void round_ticks();
   void fluence_scale_compares_runs_of_any_fluence();
   void plotted_numbers();
+  void conditions_in_one_line_data();
+  void conditions_in_one_line();
 
  private:
   std::shared_ptr<const PlottedFile> file(const QString& name, double kv);
@@ -360,6 +363,37 @@ void TestChartFigures::plotted_numbers() {
   QVERIFY(!write_plotted_numbers(*both.state().content, results, &error));
   QVERIFY2(error.contains("results_here.csv"), qPrintable(error));
   QCOMPARE(read_results_file(results)->rows.loaded_row_count, 160);
+}
+
+void TestChartFigures::conditions_in_one_line_data() {
+  namespace common = drevik::common;
+  auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); };
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("summary");
+  QTest::newRow("the tube model") << viewer_test::condition_lines(80)
+                                  << QString::fromUtf8(
+                                         "80 kV, 12°, 2.5 mm Al eq. + 2 mm Al + 0.2 mm Cu, 10 cm field, Tucker, "
+                                         "constant potential, water, 1000000 photons/cm²");
+  QStringList spectrum = viewer_test::condition_lines(100);
+  spectrum[0] = latin1(common::kSpectrumFileLine);
+  for (int line = 2; line <= 5; ++line) spectrum[line] = spectrum[line].section('=', 0, 0) + "= not applied";
+  spectrum[8] = latin1(common::kSpectrumFileNamePrefix) + "measured 100kV.txt";
+  QTest::newRow("a spectrum file") << spectrum
+                                   << QString::fromUtf8(
+                                          "100 kV, spectrum file measured 100kV.txt, 10 cm field, water, 1000000 "
+                                          "photons/cm²");
+  QStringList odd = viewer_test::condition_lines(80);
+  odd[0] = " Two-pulse rectification";
+  QTest::newRow("a line not known") << odd
+                                    << QString::fromUtf8(
+                                           "80 kV, 12°, 2.5 mm Al eq. + 2 mm Al + 0.2 mm Cu, 10 cm field, Tucker, "
+                                           "Two-pulse rectification, water, 1000000 photons/cm²");
+}
+
+void TestChartFigures::conditions_in_one_line() {
+  QFETCH(QStringList, lines);
+  QFETCH(QString, summary);
+  QCOMPARE(conditions_summary(lines), summary);
 }
 
 QTEST_MAIN(TestChartFigures)

@@ -4,16 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 
-#include "run/dialogue.h"
-#include "run/driver.h"
 #include "engine_test_support.h"
 #include "io/run_conditions_file.h"
+#include "run/dialogue.h"
+#include "run/driver.h"
 
 namespace drevik {
 namespace {
@@ -300,11 +301,59 @@ TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
   }
 }
 
+TEST(CommandLine, ASpectrumFileTakesTheTubeModelsPlaceAndTheFilesSaySo) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+  folder.write("beam 1.txt", "# exported\r\n# Energy [keV];Fluence\r\n20.0;0\r\n60.0;2.5e5\r\n99.8;0\r\n");
+  const auto run = drevik::testing::run_engine_command(folder.path(), "--spectrum 'beam 1.txt' --output f.csv");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.output.find("入射Ｘ線スペクトル：ファイル beam 1.txt による"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("最高エネルギー  100.0 [keV]"), std::string::npos) << run.output;
+  const std::string results = read_file(folder.path() / "f.csv");
+  const std::string expected_lines =
+      " Incident spectrum from a file, no tube model\r\n"
+      " Tube potential =  100.0 [kV]\r\n"
+      " Target angle   = not applied\r\n"
+      " Inherent filtration = not applied\r\n"
+      " Aliminum filter = not applied\r\n"
+      " Copper filter   = not applied\r\n"
+      " Field diameter  =   10.0 [cm]\r\n"
+      " Incident photons/cm2  =         10.\r\n"
+      " by spectrum file beam 1.txt\r\n"
+      " in water phantom\r\n";
+  EXPECT_EQ(results.substr(0, expected_lines.size()), expected_lines);
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 11 + 200);  // bins up to 100 keV
+  const std::string sigma = read_file(folder.path() / "f_sigma.csv");
+  EXPECT_EQ(sigma.substr(0, expected_lines.size()), expected_lines);
+  const std::string summary = read_file(folder.path() / "f_summary.csv");
+  EXPECT_NE(summary.find("# condition: by spectrum file beam 1.txt\n# condition: in water phantom\n"),
+            std::string::npos);
+  EXPECT_NE(summary.find("\n# spectrum_file: beam 1.txt\n"), std::string::npos) << summary;
+
+  // Refused spectra: a message naming the file and the line, status 1, no files.
+  folder.write("bad.txt", "10 1\n20 2\n20 3\n");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {{"--spectrum missing.txt", "missing.txt: cannot open the spectrum file"},
+               {"--quiet --spectrum bad.txt", "bad.txt, line 3: expected energies that rise"},
+               {"--spectrum ''", "expected a file name"},
+               {"--spectrum", "--spectrum"}};
+  for (const auto& c : cases) {
+    const auto refused =
+        drevik::testing::run_engine_command(folder.path(), "--output g.csv " + std::string(c.arguments));
+    EXPECT_EQ(refused.exit_status, 1) << c.arguments;
+    EXPECT_NE(refused.errors.find(c.message), std::string::npos) << c.arguments << ": " << refused.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "g.csv")) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "g_summary.csv")) << c.arguments;
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   const ScratchFolder folder;
   const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version"}) {
+  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const auto version = drevik::testing::run_engine_command(folder.path(), "--version");

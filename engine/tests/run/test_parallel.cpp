@@ -112,5 +112,42 @@ TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
   EXPECT_TRUE(std::filesystem::exists(path / "b.csv"));
 }
 
+TEST(Sweep, ASpectrumFileColumnAndTheSpectrumOption) {
+  const ScratchFolder folder;
+  const auto path = folder.path();
+  folder.write("s.txt", "# a\n20 0\n60 1\n99.8 0\n");
+  folder.write("t.txt", "10 1\n40 1\n");
+  folder.write("table.csv",
+               "spectrum_file,tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,"
+               "field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,results_name\n"
+               "s.txt,150,12,2.5,2,0.2,10,20,2,1,1,a.csv\n"
+               ",150,12,2.5,2,0.2,10,20,2,1,1,b.csv\n");
+  const auto first = run_engine_command(path, "--sweep table.csv --quiet");
+  ASSERT_EQ(first.exit_status, 0) << first.errors;
+  const std::string a = read_file(path / "a.csv");
+  EXPECT_EQ(a.substr(0, a.find("\r\n")), " Incident spectrum from a file, no tube model");
+  EXPECT_NE(a.find(" Tube potential =  100.0 [kV]\r\n"), std::string::npos);
+  EXPECT_NE(a.find(" by spectrum file s.txt\r\n"), std::string::npos);
+  EXPECT_NE(read_file(path / "b.csv").find(" by Tucker formula\r\n"), std::string::npos);
+  // The sweep summary names each row's file in a last column, empty for the tube model.
+  const std::string summary = read_file(path / "sweep_summary.csv");
+  const std::string heading = summary.substr(0, summary.find('\n'));
+  EXPECT_EQ(heading.substr(heading.rfind(',') + 1), "spectrum_file");
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
+  EXPECT_NE(summary.find("\n2,a.csv,150.000,"), std::string::npos);
+  EXPECT_NE(summary.find(",s.txt\n"), std::string::npos);
+  EXPECT_NE(summary.find("\n3,b.csv,150.000,"), std::string::npos);
+  EXPECT_EQ(summary.substr(summary.rfind(',', summary.size() - 2)), ",\n");  // b's row, the model
+
+  // Run again with --spectrum: the done row with its file is not run again, and a row without
+  // a file of its own takes the option's.
+  std::filesystem::remove(path / "b.csv");
+  const auto again = run_engine_command(path, "--sweep table.csv --spectrum t.txt");
+  ASSERT_EQ(again.exit_status, 0) << again.errors;
+  EXPECT_NE(again.output.find("line 2: a.csv is there already"), std::string::npos) << again.output;
+  EXPECT_NE(read_file(path / "b.csv").find(" Tube potential =   40.0 [kV]\r\n"), std::string::npos);
+  EXPECT_NE(read_file(path / "b.csv").find(" by spectrum file t.txt\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace drevik
