@@ -112,6 +112,12 @@ bool make_figure(const FigureRequest& request, QString* error) {
   std::vector<std::shared_ptr<const PlottedFile>> files;
   for (int i = 0; i < request.files.size(); ++i) {
     const QString& path = request.files[i];
+    // The engine's companions share a results file's lines but are not results of their own.
+    if (is_companion_file_name(names[i])) {
+      return fail(Text::tr("%1: a companion of a results file (its standard deviations or its summary), not a "
+                           "results file")
+                      .arg(path));
+    }
     ReadFailure failure = ReadFailure::none;
     const std::unique_ptr<ResultsFileContent> content = read_results_file(path, &failure);
     if (!content && failure == ReadFailure::not_results) {

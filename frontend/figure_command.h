@@ -40,6 +40,7 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
 
 // Reads the files, draws and writes the figure and its numbers. False and the reason (naming the
 // file, and for a file that is not a results file its line) in *error; nothing is written then.
+// The engine's _sigma.csv and _summary.csv files are no results files here either.
 bool make_figure(const FigureRequest& request, QString* error);
 
 // The whole command: 0 when the figure and its numbers were written, 1 with a message on the

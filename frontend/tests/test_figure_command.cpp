@@ -118,6 +118,11 @@ void TestFigureCommand::refuses_what_is_not_a_results_file() {
   QVERIFY(!make_figure(*request, &error));
   QVERIFY2(error.contains("sweep.csv, line 11") && error.contains("keV,incident"), qPrintable(error));
   QVERIFY(!QFile::exists(path("g.png")) && !QFile::exists(path("g.csv")));
+  // Nor are the standard deviations beside a results file, although they are laid out like one.
+  QVERIFY(!make_figure(*parse_figure_request({"Velmora", "--figure", path("g.png"), path("run120_sigma.csv")}, &error),
+                       &error));
+  QVERIFY2(error.contains("run120_sigma.csv") && error.contains("companion"), qPrintable(error));
+  QVERIFY(!QFile::exists(path("g.png")));
 
   // A figure whose table of numbers would replace a results file: neither is written.
   QVERIFY(!make_figure(*parse_figure_request({"Velmora", "--figure", path("run80.svg"), path("run80.csv")}, &error),
