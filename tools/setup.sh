@@ -13,7 +13,7 @@ build=${BUILD_DIR:-$root/build}
 # runtime libraries build the fuzz targets. pybind11 and python3-dev build the Python module;
 # numpy and pandas, pytest, nbconvert with a kernel and matplotlib test it and run its notebook.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
-          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
+          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils librsvg2-bin
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
           dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev
