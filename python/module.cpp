@@ -196,15 +196,12 @@ py::object incident_spectrum(const Conditions& conditions, const py::object& spe
     energy.mutable_at(n) = common::bin_energy_kev(bin);
     share.mutable_at(n) = setup->incident_spectrum[static_cast<std::size_t>(bin)];
     fluence.mutable_at(n) =
-        share.at(n) * static_cast<double>(conditions.record.photons_per_cm2) / common::kEnergyBinWidthKev;
+        share.at(n) * static_cast<double>(setup->conditions.photons_per_cm2) / common::kEnergyBinWidthKev;
     histories.mutable_at(n) = setup->bin_histories[static_cast<std::size_t>(bin)];
   }
-  py::dict columns;
-  columns["energy_kev"] = energy;
-  columns["photon_share"] = share;
-  columns["photons_per_cm2_per_kev"] = fluence;
-  columns["histories"] = histories;
-  return table_from_columns(columns);
+  using namespace pybind11::literals;
+  return table_from_columns(py::dict("energy_kev"_a = energy, "photon_share"_a = share,
+                                     "photons_per_cm2_per_kev"_a = fluence, "histories"_a = histories));
 }
 
 py::object beam_quality(const Conditions& conditions, const py::object& spectrum) {

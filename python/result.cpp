@@ -217,12 +217,8 @@ py::object beam_table(const common::BeamFileTable& beam, std::size_t rows) {
     value.mutable_at(static_cast<py::ssize_t>(q)) = beam.value[q].value_or(std::nan(""));
     sd.mutable_at(static_cast<py::ssize_t>(q)) = beam.sd[q].value_or(std::nan(""));
   }
-  py::dict columns;
-  columns["quantity"] = quantity;
-  columns["value"] = value;
-  columns["sd"] = sd;
-  columns["unit"] = unit;
-  return table_from_columns(columns);
+  using namespace pybind11::literals;
+  return table_from_columns(py::dict("quantity"_a = quantity, "value"_a = value, "sd"_a = sd, "unit"_a = unit));
 }
 
 void bind_result(py::module_& module) {
@@ -251,7 +247,8 @@ void bind_result(py::module_& module) {
            "(\"primary\", \"scatter\" or \"total\"); sd is None for a file without _sigma.csv.")
       .def("write", &write_files, py::arg("name") = py::none(),
            "Writes the run's files as the engine does: name (default: the conditions' results_name, in the "
-           "working folder), its _sigma.csv and _summary.csv, each whole or not at all (the results file last). "
+           "working folder), its _sigma.csv, _summary.csv and _beam.csv, each whole or not at all (the results file "
+           "last). "
            "Returns the results file's path. OSError when a file cannot be written.")
       .def("__repr__", &result_repr);
 }
