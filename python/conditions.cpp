@@ -160,8 +160,10 @@ void bind_conditions(py::module_& module) {
                   "Reads a run-conditions file B2F.dat (eleven lines, as the front end writes it) and checks it as "
                   "the engine does; ValueError names the file and the line.")
       .def("__repr__", &conditions_repr)
-      .def("__eq__",
-           [](const Conditions& a, const Conditions& b) { return conditions_values(a).equal(conditions_values(b)); });
+      .def(
+          "__eq__",
+          [](const Conditions& a, const Conditions& b) { return conditions_values(a).equal(conditions_values(b)); },
+          py::is_operator());
 }
 
 }  // namespace drevik::python

@@ -32,7 +32,7 @@ def test_conditions_defaults_replace_and_file(tmp_path):
                           "photons_per_cm2": 1e6, "formula_code": 2, "rectification_code": 1, "phantom_code": 1,
                           "results_name": "run1.csv"}
     assert c.replace(tube_voltage_kv=80).tube_voltage_kv == 80 and c.tube_voltage_kv == 150
-    assert eval("drevik." + repr(c)) == c
+    assert eval("drevik." + repr(c)) == c and c != 1
     with pytest.raises(TypeError, match="unexpected keyword argument 'kv'"):
         c.replace(kv=80)
     with pytest.raises(ValueError, match="tube_voltage_kv"):
