@@ -37,10 +37,12 @@ struct ResultsFileTable {
 // Reads the text of a results file as the viewer reads one: ten lines (CR, LF or CR LF end a
 // line), the heading line (not looked at), then rows: a row is the next twenty fields, fields
 // being ended by a comma or a line end, so blank lines between rows are passed over; the end
-// of the text is looked for only before a row. Every field must be a number (blanks around
-// it allowed) or asterisks. On failure: nothing, and in *problem the line and what was
-// expected there ("line 14: expected 20 numbers in the row of bin 3, found the end of the
-// file").
+// of the text is looked for only before a row, and a 601st row is refused. Two things are
+// stricter or looser than the viewer: every field must be a number (blanks around it
+// allowed) or asterisks, where the viewer takes a field that is no number as 0; and blank
+// lines after the last row end the text, where the viewer refuses them. On failure: nothing,
+// and in *problem the line and what was expected there ("line 14: expected 20 numbers in the
+// row of bin 3, found 7 and the end of the file").
 std::optional<ResultsFileTable> parse_results_text(std::string_view text, std::string* problem);
 
 }  // namespace drevik::common
