@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "file_names.h"
 #include "foundation/errors.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
-#include "file_names.h"
 
 namespace drevik {
 namespace {
 
-using drevik::testing::read_file;
 using drevik::testing::has_temporary_file;
+using drevik::testing::read_file;
 using drevik::testing::ScratchFolder;
 
 RunConditions default_conditions(const std::string& name = "run1.csv") { return default_run_conditions(1.0e6F, name); }
@@ -162,9 +162,8 @@ TEST(WriteResultsFile, TheEngineUnderAFileSizeLimitReportsTheWriteAndKeepsTheOld
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   setrlimit(RLIMIT_FSIZE, &former);
   EXPECT_EQ(run.exit_status, 1) << run.output;
-  EXPECT_NE(
-      run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
-      std::string::npos)
+  EXPECT_NE(run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(read_file(folder.path() / "run1.csv"), "older results\r\n");
   EXPECT_FALSE(has_temporary_file(folder.path()));
@@ -176,8 +175,10 @@ TEST(WriteResultsFile, TheEngineReportsAnUnwritableNameAndEndsWithStatusOne) {
   for (const char* name : {"MUs_202202.data", "water.dat"}) folder.copy_data_file(name);
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.output.find("missing/run1"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(std::strerror(ENOENT)), std::string::npos) << run.output;
+  // Refused before the run, with the line that named it.
+  EXPECT_NE(run.output.find("B2F.dat, line 11: cannot write missing/run1.csv: the folder missing does not exist"),
+            std::string::npos)
+      << run.output;
   EXPECT_FALSE(has_temporary_file(folder.path()));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
 }
