@@ -231,13 +231,15 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   loaded_.results = content->rows;
   loaded_.file_path = path;
   loaded_.tube_voltage_kv = tube_voltage_kv(content->header_lines).value_or(content->rows.loaded_row_count / 2.0);
-  std::unique_ptr<ResultsFileContent> sigma = read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix),
-                                                              content->rows.loaded_row_count, &loaded_.sigma_problem);
+  std::unique_ptr<ResultsFileContent> sigma =
+      read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix), *content, &loaded_.sigma_problem);
   loaded_.sigma = sigma ? std::make_unique<LoadedResults>(sigma->rows) : nullptr;
   const QString summary_path = companion_path(path, drevik::common::kSummarySuffix);
   loaded_.summary_file.reset();
   loaded_.summary_problem.clear();
-  if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
+  if (QFileInfo::exists(summary_path)) {
+    loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem, content.get());
+  }
 
   values_.header_lines = content->header_lines;
   values_.legend_title = content->heading_line;
