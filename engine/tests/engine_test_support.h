@@ -23,6 +23,20 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// While it lives, the engine's writes fail as on a full disc (ENOSPC) from write call number
+// first_failing_write to last_failing_write (counted from 1; 0: none fails), and rename call
+// number failing_rename fails with rename_error. The calls are counted from its start.
+class FailingDisk {
+ public:
+  explicit FailingDisk(int first_failing_write, int last_failing_write = 1 << 30, int failing_rename = 0,
+                       int rename_error = 0);
+  ~FailingDisk();
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+  // How many write calls were made (the failing ones included).
+  [[nodiscard]] static int writes();
+};
+
 struct EngineRun {
   int exit_status = -1;
   std::string output;  // what the engine wrote on its console (stdout and stderr)
