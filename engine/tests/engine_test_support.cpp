@@ -91,6 +91,25 @@ std::string read_file(const std::filesystem::path& file) {
   return text.str();
 }
 
+void write_read_only(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+}
+
+CapturedStream::CapturedStream() : file_(std::tmpfile()) {}
+
+CapturedStream::~CapturedStream() { std::fclose(file_); }
+
+std::string CapturedStream::text() const {
+  std::fflush(file_);
+  std::string text;
+  std::rewind(file_);
+  char buffer[4096];
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, got);
+  return text;
+}
+
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input,
                              const std::string& environment) {
   const auto input_file = folder / ".stdin";

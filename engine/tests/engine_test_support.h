@@ -1,6 +1,7 @@
 // Helpers shared by the engine's tests: scratch folders and running the engine.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -61,6 +62,24 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
                                     const std::string& launcher = "");
 
 std::string read_file(const std::filesystem::path& file);
+
+// Writes a file that no one may write (mode 0444).
+void write_read_only(const std::filesystem::path& file, const std::string& bytes);
+
+// A console's stream that keeps what was written, for runs made in the test's process.
+class CapturedStream {
+ public:
+  CapturedStream();
+  ~CapturedStream();
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+  [[nodiscard]] std::FILE* file() const { return file_; }
+  // Everything written so far.
+  [[nodiscard]] std::string text() const;
+
+ private:
+  std::FILE* file_;
+};
 
 // Whether the folder holds a temporary file of an unfinished write (".name.tmp-XXXXXX").
 bool has_temporary_file(const std::filesystem::path& folder);

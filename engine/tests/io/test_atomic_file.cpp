@@ -175,12 +175,7 @@ TEST(WriteFilesReplacing, RefusesWhatItMustNotReplace) {
        "is a symbolic link"},
       {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, "is a folder"},
       {"a FIFO", [](const auto& file) { mkfifo(file.c_str(), 0644); }, "is not a regular file"},
-      {"a read-only file",
-       [](const auto& file) {
-         std::ofstream(file) << "kept";
-         chmod(file.c_str(), 0444);
-       },
-       "is read-only"},
+      {"a read-only file", [](const auto& file) { drevik::testing::write_read_only(file, "kept"); }, "is read-only"},
   };
   for (const char* name : {"run1.csv", "run1_summary.csv"}) {
     for (const auto& c : cases) {

@@ -15,10 +15,10 @@
 #include <regex>
 #include <string>
 
-#include "run/dialogue.h"
-#include "run/driver.h"
 #include "engine_test_support.h"
 #include "io/run_conditions_file.h"
+#include "run/dialogue.h"
+#include "run/driver.h"
 
 namespace drevik {
 namespace {
@@ -331,16 +331,10 @@ TEST(CommandLine, RefusesOutputsItMustNotWrite) {
       {"a folder that does not exist", "missing/r.csv", [](const auto&) {},
        "--output: cannot write missing/r.csv: the folder missing does not exist"},
       {"a read-only results file", "run1.csv",
-       [](const auto& folder) {
-         std::ofstream(folder / "run1.csv") << "kept";
-         chmod((folder / "run1.csv").c_str(), 0444);
-       },
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1.csv", "kept"); },
        "--output: run1.csv is read-only"},
       {"a read-only companion", "run1.csv",
-       [](const auto& folder) {
-         std::ofstream(folder / "run1_sigma.csv") << "kept";
-         chmod((folder / "run1_sigma.csv").c_str(), 0444);
-       },
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1_sigma.csv", "kept"); },
        "--output: run1_sigma.csv is read-only"},
       {"the conditions file", "B2F.dat", [](const auto&) {},
        "--output: the results file name \"B2F.dat\" is the name of an input of the engine"},
@@ -428,19 +422,16 @@ TEST(CommandLine, ADiscFullLeavesTheEarlierRunAsItWas) {
     options.output_file = path / "run1.csv";
     options.seed = 2;
     options.quiet = true;
-    std::FILE* err = std::tmpfile();
+    const drevik::testing::CapturedStream err;
     Console quiet(nullptr, nullptr, Charset::Utf8);
-    Console errors(err, nullptr, Charset::Utf8);
+    Console errors(err.file(), nullptr, Charset::Utf8);
     ProcessGroup one_process;
     int status = 0;
     {
       const drevik::testing::FailingDisk disk(failing_write, failing_write);
       status = run_engine_with_options(options, quiet, errors, one_process);
     }
-    std::string said(4096, '\0');
-    std::rewind(err);
-    said.resize(std::fread(said.data(), 1, said.size(), err));
-    std::fclose(err);
+    const std::string said = err.text();
     EXPECT_EQ(status, 1) << named;
     EXPECT_NE(said.find(named + ": cannot write the file: " + std::strerror(ENOSPC)), std::string::npos) << said;
     EXPECT_NE(said.find("no results file was written"), std::string::npos) << said;

@@ -74,10 +74,7 @@ TEST(SweepRunner, ARowThatCannotBeWrittenIsReportedAndTheOthersRun) {
       {"its name is a folder", "b.csv", [](const auto& folder) { std::filesystem::create_directory(folder / "b.csv"); },
        "t.csv, line 3: b.csv is a folder; the row was skipped"},
       {"its companion is read-only", "b.csv",
-       [](const auto& folder) {
-         std::ofstream(folder / "b_sigma.csv") << "kept";
-         chmod((folder / "b_sigma.csv").c_str(), 0444);
-       },
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "b_sigma.csv", "kept"); },
        "t.csv, line 3: b_sigma.csv is read-only"},
       {"its companion is a link", "b.csv",
        [](const auto& folder) { std::filesystem::create_symlink("/dev/null", folder / "b_summary.csv"); },
@@ -187,10 +184,9 @@ TEST(SweepRunner, ADiscFullInTheMiddleLeavesTheEarlierRunOfThatRow) {
   const auto earlier = files_of(path);
   folder.write("t.csv", table({"150,12,2.5,2,0.2,10,100,2,1,1,a.csv", "90,12,2.5,2,0,10,100,2,1,1,b.csv",
                                "100,12,2.5,2,0,10,100,2,1,1,c.csv"}));
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Console console(out, nullptr, Charset::Utf8);
-  Console errors(err, nullptr, Charset::Utf8);
+  const drevik::testing::CapturedStream err;
+  Console console(nullptr, nullptr, Charset::Utf8);
+  Console errors(err.file(), nullptr, Charset::Utf8);
   EngineOptions options;
   options.sweep_table = path / "t.csv";
   ProcessGroup one_process;
@@ -203,11 +199,7 @@ TEST(SweepRunner, ADiscFullInTheMiddleLeavesTheEarlierRunOfThatRow) {
     status = run_sweep(options, console, errors, one_process);
   }
   std::filesystem::current_path(working_folder);
-  std::string said(4096, '\0');
-  std::rewind(err);
-  said.resize(std::fread(said.data(), 1, said.size(), err));
-  std::fclose(out);
-  std::fclose(err);
+  const std::string said = err.text();
   EXPECT_EQ(status, 1);
   EXPECT_NE(said.find("b_summary.csv: cannot write the file: " + std::string(std::strerror(ENOSPC)) +
                       " (sweep line 3); the row was skipped and left no file."),
