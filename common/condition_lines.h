@@ -31,6 +31,15 @@ inline constexpr std::string_view kTuckerLine = " by Tucker formula";
 inline constexpr std::string_view kWaterLine = " in water phantom";
 inline constexpr std::string_view kSoftTissueLine = " in ICRU Soft-tissue phantom";
 
+// A run whose incident spectrum comes from a file instead of the tube model: line 1 says so,
+// line 2 states the spectrum's highest energy (the top of its highest source bin with photons)
+// as the tube potential, lines 3 to 6 keep their labels with kNotAppliedText in place of the
+// target angle and filters, which the run does not apply, and line 9 names the file (its name
+// without folders, control bytes shown as '?').
+inline constexpr std::string_view kSpectrumFileLine = " Incident spectrum from a file, no tube model";
+inline constexpr std::string_view kNotAppliedText = "not applied";
+inline constexpr std::string_view kSpectrumFileNamePrefix = " by spectrum file ";
+
 // Line 11: the column headings of the rows (the energy, the incident column, then primary,
 // scatter and total at each depth).
 inline constexpr std::string_view kResultsHeadingLine =
@@ -50,11 +59,16 @@ struct StatedConditions {
   std::optional<double> photons_per_cm2;
   std::optional<int> formula_code;
   std::optional<int> phantom_code;
+  // The spectrum file named on line 9 when the run's spectrum came from one (the tube model's
+  // lines are then left empty).
+  std::optional<std::string> spectrum_file;
 
-  // Whether every line was read.
+  // Whether every line was read: the tube model's, or those of a run with a spectrum file.
   [[nodiscard]] bool complete() const {
-    return rectification_code && tube_voltage_kv && target_angle_deg && inherent_filtration_mm && al_filter_mm &&
-           cu_filter_mm && field_diameter_cm && photons_per_cm2 && formula_code && phantom_code;
+    const bool beam_and_phantom = tube_voltage_kv && field_diameter_cm && photons_per_cm2 && phantom_code;
+    const bool tube_model = rectification_code && target_angle_deg && inherent_filtration_mm && al_filter_mm &&
+                            cu_filter_mm && formula_code;
+    return beam_and_phantom && (tube_model || spectrum_file);
   }
 };
 
@@ -103,6 +117,11 @@ inline StatedConditions read_condition_lines(const std::array<std::string_view, 
   stated.photons_per_cm2 = detail::labelled_value(lines[7], kFluenceLabel);
   stated.formula_code = detail::line_code(lines[8], {kBirchLine, kTuckerLine});
   stated.phantom_code = detail::line_code(lines[9], {kWaterLine, kSoftTissueLine});
+  const std::string_view line9 = detail::without_line_end(lines[8]);
+  if (detail::without_line_end(lines[0]) == kSpectrumFileLine &&
+      line9.substr(0, kSpectrumFileNamePrefix.size()) == kSpectrumFileNamePrefix) {
+    stated.spectrum_file = std::string(line9.substr(kSpectrumFileNamePrefix.size()));
+  }
   return stated;
 }
 

@@ -1,6 +1,6 @@
 // The files beside a results file "run1.csv": "run1_sigma.csv" (the standard uncertainty of
-// every count, laid out like the results file) and "run1_summary.csv" (the per-depth
-// summary). One rule names them for both programs.
+// every count, laid out like the results file), "run1_summary.csv" (the per-depth summary)
+// and "run1_beam.csv" (the incident beam's quality). One rule names them for both programs.
 #pragma once
 
 #include <array>
@@ -12,8 +12,9 @@ namespace drevik::common {
 inline constexpr std::string_view kResultsExtension = ".csv";
 inline constexpr std::string_view kSigmaSuffix = "_sigma.csv";
 inline constexpr std::string_view kSummarySuffix = "_summary.csv";
+inline constexpr std::string_view kBeamSuffix = "_beam.csv";
 // Every companion suffix, for the checks that keep results names and companions apart.
-inline constexpr std::array<std::string_view, 2> kCompanionSuffixes = {kSigmaSuffix, kSummarySuffix};
+inline constexpr std::array<std::string_view, 3> kCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix};
 
 // The summary of a sweep's runs, written in the working folder.
 inline constexpr std::string_view kSweepSummaryFileName = "sweep_summary.csv";

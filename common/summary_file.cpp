@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "beam_file.h"
+
 namespace drevik::common {
 
 namespace {
@@ -38,6 +40,30 @@ bool parse_field(std::string_view field, std::optional<double>& value) {
   return true;
 }
 
+// The lines of a text one by one (without LF or CR LF), counted for messages.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  bool next(std::string_view& line) {
+    if (text_.empty()) return false;
+    const std::size_t end = text_.find('\n');
+    line = text_.substr(0, end);
+    text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number_;
+    return true;
+  }
+  [[nodiscard]] int number() const { return number_; }
+  // "line N: what" into *problem, when given.
+  void report(std::string* problem, int line, const std::string& what) const {
+    if (problem != nullptr) *problem = "line " + std::to_string(line) + ": " + what;
+  }
+
+ private:
+  std::string_view text_;
+  int number_ = 0;
+};
+
 // Text from a file shown in a message: at most 40 bytes.
 std::string shown(std::string_view text) { return "\"" + std::string(text.substr(0, 40)) + "\""; }
 
@@ -62,19 +88,16 @@ std::optional<std::string> SummaryFileTable::comment_value(std::string_view key)
 
 std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
   SummaryFileTable table;
+  TextLines lines(text);
   int line_number = 0;
   auto fail = [&](const std::string& what) -> std::optional<SummaryFileTable> {
-    if (problem != nullptr) *problem = "line " + std::to_string(line_number) + ": " + what;
+    lines.report(problem, line_number, what);
     return std::nullopt;
   };
-  auto next_line = [&text, &line_number](std::string_view& line) {
-    if (text.empty()) return false;
-    const std::size_t end = text.find('\n');
-    line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++line_number;
-    return true;
+  auto next_line = [&lines, &line_number](std::string_view& line) {
+    const bool read = lines.next(line);
+    line_number = lines.number();
+    return read;
   };
   std::string expected_heading;
   for (const std::string_view column : kSummaryColumns) {
@@ -124,6 +147,37 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     }
     table.rows.push_back(std::move(row));
     table.row_lines.emplace_back(line);
+  }
+  return table;
+}
+
+std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string* problem) {
+  BeamFileTable table;
+  TextLines lines(text);
+  // A failure on the line read last, or on the line after it when the text has ended.
+  auto fail = [&](const std::string& what, bool at_end = false) -> std::optional<BeamFileTable> {
+    lines.report(problem, lines.number() + (at_end ? 1 : 0), what);
+    return std::nullopt;
+  };
+  std::string_view line;
+  if (!lines.next(line)) {
+    return fail("expected the heading line \"" + std::string(kBeamHeading) + "\", found the end of the file", true);
+  }
+  if (line != kBeamHeading)
+    return fail("expected the heading line \"" + std::string(kBeamHeading) + "\", found " + shown(line));
+  for (std::size_t q = 0; q < kBeamQuantities.size(); ++q) {
+    const std::string expected = "the row of " + std::string(kBeamQuantities[q].name);
+    if (!lines.next(line)) return fail("expected " + expected + ", found the end of the file", true);
+    const std::vector<std::string_view> fields = split_fields(line);
+    if (fields.size() != 4 || fields[0] != kBeamQuantities[q].name || fields[3] != kBeamQuantities[q].unit)
+      return fail("expected " + expected + " (\"" + std::string(kBeamQuantities[q].name) + ",value,sd," +
+                  std::string(kBeamQuantities[q].unit) + "\"), found " + shown(line));
+    if (!parse_field(fields[1], table.value[q]) || !parse_field(fields[2], table.sd[q]))
+      return fail("expected numbers or nothing for value and sd of " + std::string(kBeamQuantities[q].name) +
+                  ", found " + shown(line));
+  }
+  while (lines.next(line)) {
+    if (!trimmed(line).empty()) return fail("expected the end of the file, found " + shown(line));
   }
   return table;
 }

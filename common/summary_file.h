@@ -34,6 +34,15 @@ inline constexpr std::array<std::string_view, 15> kSummaryColumns = {"depth_cm",
 // results file has it.
 inline constexpr std::string_view kSummaryConditionKey = "condition:";
 
+// The dosimetry columns, written after kSummaryColumns in this order (microgray for the run's
+// simulated fluence; the ratio is that of the air kerma). Summaries written before they were
+// added have none of them, so a reader finds them by name and takes them as optional.
+inline constexpr std::array<std::string_view, 14> kSummaryDosimetryColumns = {
+    "air_kerma_primary_ugy",    "air_kerma_primary_ugy_sd",   "air_kerma_scatter_ugy", "air_kerma_scatter_ugy_sd",
+    "air_kerma_total_ugy",      "air_kerma_total_ugy_sd",     "dose_primary_ugy",      "dose_primary_ugy_sd",
+    "dose_scatter_ugy",         "dose_scatter_ugy_sd",        "dose_total_ugy",        "dose_total_ugy_sd",
+    "kerma_scatter_to_primary", "kerma_scatter_to_primary_sd"};
+
 // A summary file as read: its '#' lines (without the "# "), its columns and its rows of
 // values, an empty field being a value that is undefined (a ratio without primaries).
 struct SummaryFileTable {

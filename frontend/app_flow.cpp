@@ -29,7 +29,8 @@ AppFlow::AppFlow(QSettings& settings, QObject* parent)
       settings_runner_([this](const RunSettings& current, const QString& start_folder, QWidget* parent) {
         // Only what the engine has can be chosen.
         const SettingsDialog::Offered offered{launcher_.engine_offers("--threads"),
-                                              launcher_.engine_offers("--estimator")};
+                                              launcher_.engine_offers("--estimator"),
+                                              launcher_.engine_offers("--spectrum")};
         return run_settings_dialog(current, start_folder, offered, parent);
       }),
       intro_(std::make_unique<IntroWindow>()) {

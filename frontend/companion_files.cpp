@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "beam_file.h"
 #include "file_names.h"
 #include "regular_file.h"
 #include "summary_file.h"
@@ -169,6 +170,17 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
       measured[m]->value = values[1 + 2 * m];
       measured[m]->sd = values[2 + 2 * m];
     }
+    // The dosimetry columns by name, when the summary has them.
+    Measured* dosimetry[] = {
+        &row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total,         &row.dose_primary,
+        &row.dose_scatter,      &row.dose_total,        &row.kerma_scatter_to_primary};
+    static_assert(std::size(dosimetry) * 2 == common::kSummaryDosimetryColumns.size());
+    for (size_t m = 0; m < std::size(dosimetry); ++m) {
+      const std::optional<size_t> value = read->column_index(common::kSummaryDosimetryColumns[2 * m]);
+      const std::optional<size_t> sd = read->column_index(common::kSummaryDosimetryColumns[2 * m + 1]);
+      if (value) dosimetry[m]->value = values[*value];
+      if (sd) dosimetry[m]->sd = values[*sd];
+    }
   }
   if (read->rows.size() > size_t(common::kDepthCount)) {
     return fail_at(heading_line + 1 + common::kDepthCount,
@@ -236,9 +248,49 @@ SummaryTable summary_from_counts(const LoadedResults& data) {
   return table;
 }
 
+Measured percent_of(const Measured& value, const Measured& reference) {
+  Measured percent;
+  if (!value.value || !reference.value || !(*reference.value > 0)) return percent;
+  const double ratio = *value.value / *reference.value;
+  percent.value = 100 * ratio;
+  if (value.sd && reference.sd) {
+    const double relative_value = *value.value != 0 ? *value.sd / *value.value : 0;
+    const double relative_reference = *reference.sd / *reference.value;
+    percent.sd = 100 * std::fabs(ratio) * std::hypot(relative_value, relative_reference);
+  }
+  return percent;
+}
+
+std::optional<BeamTable> read_beam_file(const QString& path, QString* problem) {
+  if (problem != nullptr) problem->clear();
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  const QString name = QFileInfo(path).fileName();
+  QFile file;
+  if (!open_regular_file(file, path, max_summary_bytes)) {
+    if (problem != nullptr)
+      *problem = name + QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+    return std::nullopt;
+  }
+  const QByteArray text = file.readAll();
+  std::string reader_problem;
+  const std::optional<common::BeamFileTable> read =
+      common::parse_beam_text(std::string_view(text.constData(), size_t(text.size())), &reader_problem);
+  if (!read) {
+    if (problem != nullptr) *problem = name + ", " + QString::fromStdString(reader_problem);
+    return std::nullopt;
+  }
+  BeamTable beam;
+  for (size_t q = 0; q < beam.quantities.size(); ++q) beam.quantities[q] = {read->value[q], read->sd[q]};
+  return beam;
+}
+
 QString summary_tab_text(const SummaryTable& table) {
   QStringList heading;
   for (const std::string_view column : common::kSummaryColumns) heading << from_view(column);
+  const bool dosimetry = table.has_dosimetry();
+  if (dosimetry) {
+    for (const std::string_view column : common::kSummaryDosimetryColumns) heading << from_view(column);
+  }
   QString text = heading.join('\t') + '\n';
   for (const SummaryRow& row : table.rows) {
     QStringList fields{QString::number(row.depth_cm)};
@@ -246,7 +298,22 @@ QString summary_tab_text(const SummaryTable& table) {
                                      &row.mean_kev_primary, &row.mean_kev_scatter, &row.mean_kev_total}) {
       fields << tab_field(measured->value) << tab_field(measured->sd);
     }
+    if (dosimetry) {
+      for (const Measured* measured :
+           {&row.air_kerma_primary, &row.air_kerma_scatter, &row.air_kerma_total, &row.dose_primary, &row.dose_scatter,
+            &row.dose_total, &row.kerma_scatter_to_primary}) {
+        fields << tab_field(measured->value) << tab_field(measured->sd);
+      }
+    }
     text += fields.join('\t') + '\n';
+  }
+  if (table.beam) {
+    text += '\n' + from_view(common::kBeamHeading).replace(',', '\t') + '\n';
+    for (size_t q = 0; q < table.beam->quantities.size(); ++q) {
+      const Measured& measured = table.beam->quantities[q];
+      text += from_view(common::kBeamQuantities[q].name) + '\t' + tab_field(measured.value) + '\t' +
+              tab_field(measured.sd) + '\t' + from_view(common::kBeamQuantities[q].unit) + '\n';
+    }
   }
   return text;
 }

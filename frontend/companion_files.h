@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "beam_file.h"
 #include "drevik_common.h"
 #include "file_names.h"
 #include "results_reader.h"
@@ -47,11 +48,34 @@ struct Measured {
 struct SummaryRow {
   int depth_cm = 0;
   Measured primary, scatter, total, scatter_to_primary, mean_kev_primary, mean_kev_scatter, mean_kev_total;
+  // Microgray for the run (air kerma, the phantom material's dose) and the air kerma's
+  // scatter-to-primary ratio; undefined where the summary has no such columns.
+  Measured air_kerma_primary, air_kerma_scatter, air_kerma_total, dose_primary, dose_scatter, dose_total,
+      kerma_scatter_to_primary;
+};
+
+// The beam file's quantities, in the order of drevik::common::kBeamQuantities.
+struct BeamTable {
+  std::array<Measured, drevik::common::kBeamQuantities.size()> quantities{};
 };
 
 struct SummaryTable {
   std::array<SummaryRow, drevik::common::kDepthCount> rows{};
+  std::optional<BeamTable> beam;  // from <name>_beam.csv, when there is one
+
+  // Whether the rows carry dose and air kerma (summaries of older engines do not).
+  [[nodiscard]] bool has_dosimetry() const { return rows[0].dose_total.value.has_value(); }
 };
+
+// A value as a percentage of a reference value (a depth's dose of the 0 cm dose). The
+// uncertainty propagates both as if independent (the summary holds no covariance between
+// counters), to first order.
+Measured percent_of(const Measured& value, const Measured& reference);
+
+// Reads a beam file through the shared reader (common/beam_file.h). Returns nothing with an
+// empty *problem when there is no such file, and nothing with the reason (file, line, what was
+// expected) when it cannot be read.
+std::optional<BeamTable> read_beam_file(const QString& path, QString* problem);
 
 // Reads a summary file through the shared reader (common/summary_file.h): lines starting with
 // '#', the heading line, then one row per depth in the order 0, 2, 5, 10, 15, 20 cm. On failure
@@ -69,8 +93,9 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
 // first-order error propagation (see summary_from_counts in the .cpp).
 SummaryTable summary_from_counts(const LoadedResults& data);
 
-// Tab-separated text: the summary file's heading names, then one line per depth; an undefined
-// value is an empty field. Lines end with '\n'.
+// Tab-separated text: the summary file's heading names (with the dosimetry columns when the
+// table has them), then one line per depth; with a beam, a blank line, then the beam file's
+// heading and its rows. An undefined value is an empty field. Lines end with '\n'.
 QString summary_tab_text(const SummaryTable& table);
 
 // "value ± sd" for display: the uncertainty to two significant digits, the value to the same

@@ -196,6 +196,12 @@ void ConditionsWindow::start_engine() {
   RunSettings options = run_settings_;
   if (options.all_cores && !launcher_.engine_offers("--threads")) options.all_cores = false;
   if (options.low_noise && !launcher_.engine_offers("--estimator")) options.low_noise = false;
+  // Without its spectrum file the run would quietly be another beam: refused instead.
+  if (options.use_spectrum_file && !launcher_.engine_offers("--spectrum")) {
+    show_exclamation(this,
+                     "このシミュレーションプログラムは入射スペクトルのファイルを読めません (設定を確かめてください)");
+    return;
+  }
   const QString failure = launcher_.start_engine(folder, engine_arguments(options));
   if (!failure.isEmpty()) {
     show_exclamation(this, failure);

@@ -1,5 +1,5 @@
 // What the last full read loaded, for the whole program: the rows of the results file, and what came
-// beside the results file (its standard deviations and its summary).
+// beside the results file (its standard deviations, its summary and its beam file).
 #pragma once
 
 #include <QString>
@@ -21,6 +21,9 @@ struct LoadedData {
 
   std::optional<SummaryTable> summary_file;  // from <name>_summary.csv
   QString summary_problem;                   // why a present _summary.csv was not used
+
+  std::optional<BeamTable> beam_file;  // from <name>_beam.csv
+  QString beam_problem;                // why a present _beam.csv was not used
 };
 
 }  // namespace velmora

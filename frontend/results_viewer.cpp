@@ -240,6 +240,14 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   if (QFileInfo::exists(summary_path)) {
     loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem, content.get());
   }
+  loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
+  // The beam file states no conditions of its own: it goes with the summary beside it, and not
+  // when that summary is another run's.
+  if (loaded_.beam_file && !loaded_.summary_problem.isEmpty()) {
+    loaded_.beam_file.reset();
+    loaded_.beam_problem =
+        QFileInfo(companion_path(path, drevik::common::kBeamSuffix)).fileName() + " goes with the summary not used";
+  }
 
   values_.header_lines = content->header_lines;
   values_.legend_title = content->heading_line;
@@ -410,11 +418,15 @@ void ResultsViewer::show_summary() {
 void ResultsViewer::update_summary() {
   if (summary_ == nullptr) return;
   const QString name = QFileInfo(loaded_.file_path).fileName();
+  const QString beam_note = loaded_.beam_problem.isEmpty() ? QString() : "\nNot used: " + loaded_.beam_problem;
   if (loaded_.summary_file) {
+    SummaryTable table = *loaded_.summary_file;
+    table.beam = loaded_.beam_file;
     summary_->show_table(
-        *loaded_.summary_file,
+        table,
         QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
-            .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()));
+                .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
+            beam_note);
     return;
   }
   QString source =
@@ -425,7 +437,9 @@ void ResultsViewer::update_summary() {
                 "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
                 .arg(name);
   if (!loaded_.summary_problem.isEmpty()) source += "\nNot used: " + loaded_.summary_problem;
-  summary_->show_table(summary_from_counts(loaded_.results), source);
+  SummaryTable table = summary_from_counts(loaded_.results);
+  table.beam = loaded_.beam_file;
+  summary_->show_table(table, source + beam_note);
 }
 
 QString ResultsViewer::figure_base_name() const {

@@ -11,6 +11,10 @@ struct RunSettings {
   QString working_folder;  // empty: the folder the program was started in
   bool all_cores = false;  // the engine on all cores
   bool low_noise = false;  // the engine's low-noise estimator
+  // The incident spectrum from a file instead of the tube model (the engine's --spectrum); the
+  // file is kept when the choice is turned off. A relative name is taken in the working folder.
+  bool use_spectrum_file = false;
+  QString spectrum_file;
 
   bool operator==(const RunSettings&) const = default;
 };

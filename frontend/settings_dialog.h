@@ -19,6 +19,7 @@ class SettingsDialog : public QDialog {
   struct Offered {
     bool all_cores = true;
     bool low_noise = true;
+    bool spectrum_file = true;
   };
 
   // `start_folder` is the folder the program was started in, the default working folder.
@@ -30,10 +31,13 @@ class SettingsDialog : public QDialog {
 
   Ui::SettingsDialog* ui() const { return ui_.get(); }
 
-  void accept() override;  // refuses a folder that does not exist
+  // Refuses a folder that does not exist, and a chosen spectrum file that is not a file.
+  void accept() override;
 
  private:
   void browse();
+  void browse_spectrum_file();
+  void enable_spectrum_file_row();
 
   std::unique_ptr<Ui::SettingsDialog> ui_;
   QString start_folder_;

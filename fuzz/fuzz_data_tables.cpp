@@ -1,15 +1,16 @@
-// The data-table loaders and their fixed-column reader: every input is loaded both as an
-// attenuation file and as a material file. Material tables that load are then used as a run
-// uses them: coefficients at energies across the range and scattering events, which must
-// neither stall nor give values outside their ranges.
+// The data-table loaders and their fixed-column reader: every input is loaded as an
+// attenuation file, as a material file and as an energy-absorption file. Material tables that load are then used as a
+// run uses them: coefficients at energies across the range and scattering events, which must neither stall nor give
+// values outside their ranges.
 #include <cmath>
+#include <memory>
 #include <sstream>
 
-#include "io/data_files.h"
-#include "fuzz_support.h"
 #include "foundation/errors.h"
-#include "physics/scattering_samplers.h"
 #include "foundation/lagged_fibonacci.h"
+#include "fuzz_support.h"
+#include "io/data_files.h"
+#include "physics/scattering_samplers.h"
 #include "transport/transport_tables.h"
 
 using namespace drevik;
@@ -58,6 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(attenuation.aluminium_mu[bin] >= 0.0F && attenuation.copper_mu[bin] >= 0.0F &&
                         attenuation.tungsten_mu[bin] >= 0.0F,
                     "a negative attenuation coefficient");
+  } catch (const InputError& error) {
+    check_message(error);
+  }
+  try {
+    std::istringstream in(text);
+    auto absorption = std::make_unique<EnergyAbsorptionData>();
+    load_energy_absorption_data(in, kEnergyAbsorptionFileName, *absorption);
+    // Tables that load give finite, positive kerma at every energy a run scores, both ways.
+    for (const EnergyAbsorptionTable& table : absorption->material) {
+      for (const float energy : kEnergiesKev) {
+        const double exact = kerma_per_fluence_kev_cm2_per_g(table, energy);
+        const double quick = kerma_per_fluence_quick(table, energy, std::log(energy));
+        fuzz::require(std::isfinite(exact) && exact > 0.0 && std::isfinite(quick) && quick > 0.0, "a kerma factor");
+      }
+    }
   } catch (const InputError& error) {
     check_message(error);
   }

@@ -55,7 +55,7 @@ echo "== dpkg -I $(basename "$deb")"
 dpkg -I "$deb"
 echo "== dpkg -c $(basename "$deb")"
 dpkg -c "$deb" | tee "$work/contents"
-for file in bin/Drevik bin/Velmora share/drevik/MUs_202202.data share/drevik/water.dat share/drevik/ICRUSoft.dat \
+for file in bin/Drevik bin/Velmora share/drevik/MUs_202202.data share/drevik/water.dat share/drevik/ICRUSoft.dat share/drevik/mu_en.dat \
             share/applications/velmora.desktop share/icons/hicolor/scalable/apps/velmora.svg \
             share/icons/hicolor/48x48/apps/velmora.png share/icons/hicolor/256x256/apps/velmora.png \
             share/man/man1/Drevik.1.gz share/man/man1/Velmora.1.gz; do

@@ -59,6 +59,30 @@ TEST(ConditionLines, ReadTheGoldenFilesLines) {
   EXPECT_FALSE(broken.complete());
 }
 
+TEST(ConditionLines, ReadTheLinesOfASpectrumFilesRun) {
+  const std::array<std::string_view, kConditionLineCount> lines = {" Incident spectrum from a file, no tube model\r\n",
+                                                                   " Tube potential =  100.0 [kV]",
+                                                                   " Target angle   = not applied",
+                                                                   " Inherent filtration = not applied",
+                                                                   " Aliminum filter = not applied",
+                                                                   " Copper filter   = not applied",
+                                                                   " Field diameter  =   10.0 [cm]",
+                                                                   " Incident photons/cm2  =         10.",
+                                                                   " by spectrum file beam 1.txt\r\n",
+                                                                   " in water phantom"};
+  const StatedConditions stated = read_condition_lines(lines);
+  EXPECT_TRUE(stated.complete());
+  EXPECT_EQ(stated.spectrum_file, "beam 1.txt");
+  EXPECT_EQ(stated.tube_voltage_kv, 100.0);
+  EXPECT_EQ(stated.photons_per_cm2, 10.0);
+  EXPECT_FALSE(stated.rectification_code || stated.target_angle_deg || stated.al_filter_mm || stated.formula_code);
+  // The file line without the first line's statement is not a spectrum file's run.
+  std::array<std::string_view, kConditionLineCount> mixed = lines;
+  mixed[0] = kConstantPotentialLine;
+  EXPECT_FALSE(read_condition_lines(mixed).spectrum_file);
+  EXPECT_FALSE(read_condition_lines(mixed).complete());
+}
+
 std::string heading() {
   std::string text;
   for (const auto column : kSummaryColumns) text += (text.empty() ? "" : ",") + std::string(column);

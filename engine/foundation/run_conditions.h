@@ -1,9 +1,11 @@
-// The record of a run's conditions (the eleven values of B2F.dat or of a sweep row) and the
+// The record of a run's conditions (the eleven values of B2F.dat or of a sweep row, and the
+// spectrum file that may take the tube model's place) and the
 // values derived from them, as every part of the engine reads them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "foundation/constants.h"
 #include "run_conditions_facts.h"
@@ -26,6 +28,11 @@ struct RunConditions {
   // 30 bytes in the console's character set, blank-padded, never ending inside a character.
   std::array<char, kResultsNameBytes> results_file_name{};
   bool results_file_name_cut = false;  // the name line was longer than the field and was cut
+  // The file of the spectrum incident on the phantom (io/spectrum_file.h), as given; empty:
+  // the tube model of the conditions above. With a file the tube voltage, target angle,
+  // filters, formula and rectification are not applied: the run's set-up takes the tube
+  // voltage from the spectrum.
+  std::string spectrum_file;
 };
 
 // Values derived once right after the conditions are read.

@@ -1,18 +1,21 @@
 #include "io/data_files.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "foundation/fixed_fields.h"
-#include "foundation/errors.h"
 #include "foundation/constants.h"
+#include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
 #include "io/input_file.h"
-#include "physics/scattering_rows.h"
 #include "physics/sampler_acceptance.h"
+#include "physics/scattering_rows.h"
 
 #ifndef DREVIK_SOURCE_DATA_DIR
 #define DREVIK_SOURCE_DATA_DIR ""
@@ -91,6 +94,14 @@ constexpr float kMaximumScatteringScale = 1.0e6F;
 // the cut-off and the tube voltage itself are always checked.
 constexpr float kAcceptanceCheckEnergiesKev[] = {5.0F, 10.0F, 20.0F, 50.0F, 100.0F, 200.0F};
 
+// Sane mass energy-absorption coefficients: the largest tabulated value from 1 keV up is
+// 4065 cm2/g (water at 1 keV); the bound leaves a factor of 25 and keeps E x mu_en/rho finite.
+constexpr double kMaxEnergyAbsorptionCm2PerG = 1.0e5;
+// The energies the table must cover: every source energy (bins 2..600, 1 to 300 keV).
+constexpr double kEnergyAbsorptionFirstKev = 1.0;
+constexpr double kEnergyAbsorptionLastKev = 300.0;
+constexpr const char* kAbsorbingMaterialNames[kAbsorbingMaterialCount] = {"air", "water", "soft_tissue"};
+
 std::string number_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7g", value);
@@ -135,6 +146,13 @@ class DataFile {
                        "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes, expected " + what);
     }
     return line_;
+  }
+
+  // The next line, or false at the end of the file.
+  bool next_line_if_any(std::string_view& line, const std::string& what) {
+    if (stream_.peek() == std::char_traits<char>::eof()) return false;
+    line = next_line(what);
+    return true;
   }
 
   float real(int index, const FieldLayout& field) const {
@@ -247,6 +265,102 @@ std::vector<fs::path> installed_data_folders() {
 }
 
 }  // namespace
+
+namespace {
+
+// The blank-separated words of a line (a trailing CR is no part of it).
+std::vector<std::string_view> words_of(std::string_view line) {
+  line = without_carriage_return(line);
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+std::optional<double> word_number(std::string_view word) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The next line that is neither blank nor a '#' line.
+std::vector<std::string_view> next_record(DataFile& data, const std::string& what) {
+  for (;;) {
+    const std::vector<std::string_view> words = words_of(data.next_line(what));
+    if (!words.empty() && words.front().front() != '#') return words;
+  }
+}
+
+void read_absorption_table(DataFile& data, int m, EnergyAbsorptionTable& table) {
+  const std::string name = kAbsorbingMaterialNames[m];
+  const std::string heading = "the line \"material " + name + " <count>\"";
+  const std::vector<std::string_view> words = next_record(data, heading);
+  if (words.size() != 3 || words[0] != "material" || words[1] != name)
+    data.fail("expected " + heading + ", found \"" + shown(words.front()) + "...\"");
+  const std::optional<double> count = word_number(words[2]);
+  if (!count || *count != std::floor(*count) || *count < 2 || *count > kMaxEnergyAbsorptionRecords)
+    data.fail("the record count of " + name + " must be a whole number 2 to " +
+              std::to_string(kMaxEnergyAbsorptionRecords) + ", found \"" + shown(words[2]) + "\"");
+  table.record_count = static_cast<int>(*count);
+  const std::string record_text =
+      std::to_string(table.record_count) + " lines \"<energy keV> <mu_en/rho cm2/g>\" of " + name;
+  for (int k = 1; k <= table.record_count; ++k) {
+    const std::vector<std::string_view> fields = next_record(data, record_text);
+    const std::optional<double> energy = fields.size() == 2 ? word_number(fields[0]) : std::nullopt;
+    const std::optional<double> value = fields.size() == 2 ? word_number(fields[1]) : std::nullopt;
+    if (!energy || !value) data.fail("expected " + record_text + ": two numbers");
+    const auto i = static_cast<std::size_t>(k);
+    table.energy_kev[i] = *energy;
+    table.cm2_per_g[i] = *value;
+    if (!(*energy > 0.0)) data.fail("the energy must be positive, found " + number_text(*energy));
+    if (!(*value > 0.0 && *value <= kMaxEnergyAbsorptionCm2PerG))
+      data.fail("mu_en/rho must be positive and at most " + number_text(kMaxEnergyAbsorptionCm2PerG) +
+                " cm2/g, found " + number_text(*value));
+    if (k == 1) continue;
+    const double previous = table.energy_kev[i - 1];
+    // An edge repeats its energy once; the ends must rise so that every interval has a width.
+    const bool edge = *energy == previous && k > 2 && k < table.record_count && table.energy_kev[i - 2] < previous;
+    if (!(*energy > previous || edge))
+      data.fail(
+          "the energies must rise (an absorption edge may repeat one energy once, not at either end of the "
+          "table), " +
+          number_text(*energy) + " keV after " + number_text(previous) + " keV");
+  }
+  if (!(table.energy_kev[1] <= kEnergyAbsorptionFirstKev &&
+        table.energy_kev[static_cast<std::size_t>(table.record_count)] >= kEnergyAbsorptionLastKev))
+    data.fail("the energies of " + name + " must cover " + number_text(kEnergyAbsorptionFirstKev) + " to " +
+              number_text(kEnergyAbsorptionLastKev) + " keV, found " + number_text(table.energy_kev[1]) + " to " +
+              number_text(table.energy_kev[static_cast<std::size_t>(table.record_count)]) + " keV");
+  prepare_energy_absorption_table(table);
+}
+
+}  // namespace
+
+void load_energy_absorption_data(const std::filesystem::path& file, EnergyAbsorptionData& data) {
+  std::ifstream stream = open_data_file(file);
+  load_energy_absorption_data(stream, file.string(), data);
+}
+
+void load_energy_absorption_data(std::istream& in, const std::string& name, EnergyAbsorptionData& data) {
+  DataFile file(in, name);
+  auto read = std::make_unique<EnergyAbsorptionData>();
+  for (int m = 0; m < kAbsorbingMaterialCount; ++m)
+    read_absorption_table(file, m, read->material[static_cast<std::size_t>(m)]);
+  // Nothing but blank and '#' lines may follow.
+  std::string_view line;
+  while (file.next_line_if_any(line, "the end of the file")) {
+    const std::vector<std::string_view> words = words_of(line);
+    if (!words.empty() && words.front().front() != '#')
+      file.fail("expected the end of the file after the soft_tissue table, found \"" + shown(words.front()) + "...\"");
+  }
+  data = *read;
+}
 
 const char* material_file_name(int phantom_code) { return phantom_code == 1 ? kWaterFileName : kSoftTissueFileName; }
 

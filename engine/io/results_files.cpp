@@ -1,10 +1,12 @@
 #include "io/results_files.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "beam_file.h"
 #include "condition_lines.h"
 #include "file_names.h"
 #include "foundation/fixed_format.h"
@@ -27,24 +29,50 @@ void append_line(std::string& text, std::string_view line) {
   text += kLineEnd;
 }
 
+// A file name as a line of a file shows it: every control byte, which could break the line,
+// as '?'.
+std::string without_control_bytes(std::string name) {
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20U || byte == 0x7FU) c = '?';
+  }
+  return name;
+}
+
 // The ten condition lines and the heading line shared by the results and uncertainty files.
+// With a spectrum file the lines of the tube model say that it was not applied and name the
+// file (common/condition_lines.h).
 std::string condition_lines_text(const RunConditions& conditions) {
   std::string text;
+  const bool from_file = !conditions.spectrum_file.empty();
   const int rectification = conditions.rectification_code;
-  append_line(text, rectification == 1   ? common::kConstantPotentialLine
+  append_line(text, from_file            ? common::kSpectrumFileLine
+                    : rectification == 1 ? common::kConstantPotentialLine
                     : rectification == 2 ? common::kThreePhaseLine
                                          : common::kSinglePhaseLine);
   auto labelled = [&text](std::string_view label, const std::string& value, std::string_view unit) {
     append_line(text, std::string(label) + value + std::string(unit));
   };
+  auto tube_labelled = [&](std::string_view label, const std::string& value, std::string_view unit) {
+    if (from_file) {
+      append_line(text, std::string(label) + std::string(common::kNotAppliedText));
+    } else {
+      labelled(label, value, unit);
+    }
+  };
   labelled(common::kTubePotentialLabel, format_fixed(conditions.tube_voltage_kv, 6, 1), " [kV]");
-  labelled(common::kTargetAngleLabel, format_fixed(conditions.target_angle_deg, 6, 1), " [deg]");
-  labelled(common::kInherentFiltrationLabel, format_fixed(conditions.inherent_filtration_mm, 6, 3), " [mmAl eq.]");
-  labelled(common::kAlFilterLabel, format_fixed(conditions.al_filter_mm, 6, 3), " [mm]");
-  labelled(common::kCuFilterLabel, format_fixed(conditions.cu_filter_mm, 6, 3), " [mm]");
+  tube_labelled(common::kTargetAngleLabel, format_fixed(conditions.target_angle_deg, 6, 1), " [deg]");
+  tube_labelled(common::kInherentFiltrationLabel, format_fixed(conditions.inherent_filtration_mm, 6, 3), " [mmAl eq.]");
+  tube_labelled(common::kAlFilterLabel, format_fixed(conditions.al_filter_mm, 6, 3), " [mm]");
+  tube_labelled(common::kCuFilterLabel, format_fixed(conditions.cu_filter_mm, 6, 3), " [mm]");
   labelled(common::kFieldDiameterLabel, format_fixed(conditions.field_diameter_cm, 6, 1), " [cm]");
   labelled(common::kFluenceLabel, format_fixed(conditions.photons_per_cm2, 11, 0), "");
-  append_line(text, conditions.formula_code == 1 ? common::kBirchLine : common::kTuckerLine);
+  if (from_file) {
+    append_line(text, std::string(common::kSpectrumFileNamePrefix) +
+                          without_control_bytes(std::filesystem::path(conditions.spectrum_file).filename().string()));
+  } else {
+    append_line(text, conditions.formula_code == 1 ? common::kBirchLine : common::kTuckerLine);
+  }
   append_line(text, conditions.phantom_code == 1 ? common::kWaterLine : common::kSoftTissueLine);
   append_line(text, common::kResultsHeadingLine);
   return text;
@@ -128,25 +156,59 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   char cpu[64];
   std::snprintf(cpu, sizeof cpu, "%.2f", result.cpu_seconds);
   comment(std::string("cpu_seconds: ") + cpu);
+  if (!conditions.spectrum_file.empty()) {
+    comment("spectrum_file: " + without_control_bytes(conditions.spectrum_file));
+  }
   for (const std::string& line : run_lines) comment(line);
   comment("units: primary, scatter and total are photon flights through the counter at that depth (a sphere 1 cm");
   comment("across on the beam axis) in the whole run, summed over all energy bins (the results file's incident");
   comment("column instead counts the source photons entering the phantom within 0.5 cm of the axis);");
   comment("scatter_to_primary is scatter / primary; mean_kev_* are the count-weighted mean bin energies in keV, a");
-  comment("bin's energy being its upper edge; every *_sd is one standard uncertainty (history by history,");
-  comment("stratified by source bin; ratio and means include the covariances of their parts)");
+  comment("bin's energy being its upper edge; air_kerma_*_ugy is the air kerma and dose_*_ugy the absorbed dose in");
+  comment(std::string("the phantom material (") + (conditions.phantom_code == 1 ? "water" : "ICRU soft tissue") +
+          ", its collision kerma) at the counter, in microgray for the run's simulated fluence: the");
+  comment("flights' fluence (flights / (pi 0.5^2) cm^-2) times E mu_en/rho(E) at each flight's own energy (mu_en/rho");
+  comment("of NIST SRD 126 from mu_en.dat); kerma_scatter_to_primary is air_kerma_scatter / air_kerma_primary;");
+  comment("every *_sd is one standard uncertainty (history by history, stratified by source bin; ratios and means");
+  comment("include the covariances of their parts); the beam's quality is in the _beam.csv beside this file");
   std::string heading;
-  for (const std::string_view column : common::kSummaryColumns)
-    heading += (heading.empty() ? "" : ",") + std::string(column);
+  for (const std::string_view column : common::kSummaryColumns) heading += (heading.empty() ? "" : ",") + std::string(column);
+  for (const std::string_view column : common::kSummaryDosimetryColumns) heading += "," + std::string(column);
   text += heading + "\n";
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary s = summarise_depth(result.statistics, depth);
     std::string row = plain_decimal(s.depth_cm, 1);
-    for (const ValueWithUncertainty* v : {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary,
-                                          &s.mean_kev_scatter, &s.mean_kev_total}) {
+    for (const ValueWithUncertainty* v :
+         {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary, &s.mean_kev_scatter,
+          &s.mean_kev_total, &s.air_kerma_primary, &s.air_kerma_scatter, &s.air_kerma_total, &s.dose_primary,
+          &s.dose_scatter, &s.dose_total, &s.kerma_scatter_to_primary}) {
       row += ',' + plain_decimal(v->value) + ',' + plain_decimal(v->sd);
     }
     text += row + "\n";
+  }
+  return text;
+}
+
+std::string beam_file_text(const RunResult& result) {
+  const BeamQuality& beam = result.beam;
+  const ValueWithUncertainty backscatter = backscatter_factor(result);
+  // In the order of common::kBeamQuantities; every value but the backscatter factor is exact.
+  const std::array<ValueWithUncertainty, common::kBeamQuantities.size()> values = {{
+      {beam.hvl1_al_mm, 0.0},
+      {beam.hvl2_al_mm, 0.0},
+      {beam.homogeneity_coefficient, 0.0},
+      {beam.hvl1_cu_mm, 0.0},
+      {beam.mean_energy_kev, 0.0},
+      {beam.effective_energy_kev, 0.0},
+      {beam.air_kerma_free_in_air_ugy, 0.0},
+      backscatter,
+  }};
+  std::string text = std::string(common::kBeamHeading) + "\n";
+  for (std::size_t q = 0; q < values.size(); ++q) {
+    const bool defined = std::isfinite(values[q].value);
+    text += std::string(common::kBeamQuantities[q].name) + ',' + plain_decimal(values[q].value) + ',' +
+            (defined ? plain_decimal(values[q].sd) : std::string()) + ',' +
+            std::string(common::kBeamQuantities[q].unit) + "\n";
   }
   return text;
 }
@@ -159,7 +221,8 @@ std::vector<FileText> companion_texts(const RunConditions& conditions, const std
                                       const RunResult& result, const std::vector<std::string>& run_lines) {
   return {{companion_file(results_file, common::kSigmaSuffix), sigma_file_text(conditions, result.deviations)},
           {companion_file(results_file, common::kSummarySuffix),
-           summary_file_text(conditions, result, run_lines, results_file.filename().string())}};
+           summary_file_text(conditions, result, run_lines, results_file.filename().string())},
+          {companion_file(results_file, common::kBeamSuffix), beam_file_text(result)}};
 }
 
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,

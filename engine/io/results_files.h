@@ -13,7 +13,8 @@
 
 namespace drevik {
 
-// The whole file as written: every line ended by CR LF, rows for bins 1..trunc(2 x kV).
+// The whole file as written: every line ended by CR LF, rows for bins 1..trunc(2 x kV). The
+// conditions are those the run used (a spectrum file's run: its tube voltage from the file).
 std::string results_file_text(const RunConditions& conditions, const Tallies& tallies);
 
 // The uncertainty file: the results file's lines with every count replaced by its
@@ -21,10 +22,16 @@ std::string results_file_text(const RunConditions& conditions, const Tallies& ta
 std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations);
 
 // The per-depth summary: '#' lines describing the run (the conditions, the histories, the
-// CPU time, then run_lines, which say how the numbers were made: random numbers,
-// estimator), the units, a heading, one row per depth.
+// CPU time, "spectrum_file: <path>" when the spectrum came from a file, then run_lines, which
+// say how the numbers were made: random numbers, estimator), the units, a heading, one row
+// per depth.
 std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
                               const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// The beam file: the heading "quantity,value,sd,unit", then one row per quantity of
+// common::kBeamQuantities (HVLs in mm, energies in keV, air kerma in microgray, ratios 1), the
+// standard uncertainty 0 where the value is exact, value and sd empty where undefined.
+std::string beam_file_text(const RunResult& result);
 
 // A companion of a results file: the file of common::companion_name in the same folder.
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);

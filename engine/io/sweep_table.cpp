@@ -5,12 +5,15 @@
 #include <map>
 #include <sstream>
 
+#include "beam_file.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
 #include "foundation/fixed_format.h"
 #include "io/input_file.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
+#include "io/spectrum_file.h"
+#include "physics/tabulated_spectrum.h"
 #include "summary_file.h"
 
 namespace drevik {
@@ -33,6 +36,27 @@ std::string trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A text as one CSV field: in double quotes (doubled inside) when it holds a comma, a quote
+// or a line break; control bytes as '?'.
+std::string csv_field(std::string text) {
+  for (char& c : text) {
+    if ((static_cast<unsigned char>(c) < 0x20U && c != '\n' && c != '\r') || c == 0x7F) c = '?';
+  }
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// A companion's text (a few kilobytes), or nothing when it cannot be read.
+std::optional<std::string> companion_text(const std::filesystem::path& file) {
+  constexpr std::size_t kMaxCompanionBytes = 1 << 20;
+  std::string text;
+  std::string problem;
+  if (!read_regular_file(file, kMaxCompanionBytes, text, problem)) return std::nullopt;
+  return text;
 }
 
 std::string shown(const std::string& text) { return "\"" + text.substr(0, 40) + "\""; }
@@ -95,6 +119,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
   for (std::string& title : heading) title = trimmed(title);
   std::array<int, kSweepConditionColumns.size()> column{};
   int seed_column = -1;
+  int spectrum_column = -1;
   for (std::size_t h = 0; h < heading.size(); ++h) {
     const std::string& title = heading[h];
     const auto first = std::find(heading.begin(), heading.end(), title);
@@ -109,6 +134,8 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       column[static_cast<std::size_t>(known - kSweepConditionColumns.begin())] = static_cast<int>(h);
     } else if (title == kSweepSeedColumn) {
       seed_column = static_cast<int>(h);
+    } else if (title == kSweepSpectrumFileColumn) {
+      spectrum_column = static_cast<int>(h);
     } else {
       throw InputError(name, 1, "unknown column " + shown(title) + " in the heading");
     }
@@ -140,6 +167,9 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       row.conditions = read_run_conditions(as_file, name, charset);
       check_run_conditions(row.conditions, name);
       check_codes(row.conditions, name);
+      if (spectrum_column >= 0) {
+        row.conditions.spectrum_file = trimmed(fields[static_cast<std::size_t>(spectrum_column)]);
+      }
       if (seed_column >= 0) {
         const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
         if (!seed.empty()) {
@@ -178,6 +208,11 @@ std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::fi
     return text;
   };
   std::map<std::string, std::string> taken = {{key(std::string(kSweepSummaryFileName)), "the sweep's summary"}};
+  // The inputs no row may write over: the table and the rows' spectrum files.
+  std::vector<std::filesystem::path> inputs = {table};
+  for (const SweepRow& row : rows) {
+    if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+  }
   std::string problems;
   auto refuse = [&problems](const SweepRow& row, const std::string& why) {
     problems += "; line " + std::to_string(row.line) + ": " + why;
@@ -195,7 +230,7 @@ std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::fi
       refuse(row, quoted + " does not end in .csv (the viewer lists only .csv files)");
       continue;
     }
-    if (const std::string problem = results_name_problem(folder / name, {table}); !problem.empty()) {
+    if (const std::string problem = results_name_problem(folder / name, inputs); !problem.empty()) {
       refuse(row, problem);
       continue;
     }
@@ -215,31 +250,45 @@ std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::fi
   return "results names that cannot be used" + problems + " (nothing was run; expected one distinct name per row)";
 }
 
+RunConditions stated_conditions(const SweepRow& row) {
+  RunConditions conditions = row.conditions;
+  if (!conditions.spectrum_file.empty()) {
+    BinArray shares;
+    const int highest_bin = share_tabulated_spectrum(read_spectrum_file(conditions.spectrum_file), shares);
+    conditions.tube_voltage_kv = static_cast<float>(bin_energy_kev(highest_bin));
+  }
+  return conditions;
+}
+
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder) {
   // The row's line and name, its other conditions in table order, its seed, then the
-  // summary's own columns and rows as the summary file has them.
+  // summary's columns (by name: a summary written before the dosimetry columns leaves them
+  // empty), the estimator, and the beam file's quantities with their uncertainties.
+  std::vector<std::string_view> summary_columns(common::kSummaryColumns.begin(), common::kSummaryColumns.end());
+  summary_columns.insert(summary_columns.end(), common::kSummaryDosimetryColumns.begin(),
+                         common::kSummaryDosimetryColumns.end());
   std::string text = "line,results_name";
   for (const std::string_view column : kSweepConditionColumns) {
     if (column != "results_name") text += "," + std::string(column);
   }
-  text += "," + std::string(kSweepSeedColumn) + ",";
-  bool heading_done = false;
-  std::string body;
+  text += "," + std::string(kSweepSeedColumn);
+  for (const std::string_view column : summary_columns) text += "," + std::string(column);
+  text += ",estimator";
+  for (const common::BeamQuantity& quantity : common::kBeamQuantities) {
+    text += "," + std::string(quantity.name) + "," + std::string(quantity.name) + "_sd";
+  }
+  // The spectrum file of each row, when any row has one (a table without files keeps its bytes).
+  const bool spectrum_files = std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) {
+    return row.error.empty() && !row.conditions.spectrum_file.empty();
+  });
+  if (spectrum_files) text += "," + std::string(kSweepSpectrumFileColumn);
+  text += "\n";
   for (const SweepRow& row : rows) {
     if (!row.finished) continue;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
-    std::string summary_text;
-    std::string problem;
-    constexpr std::size_t kMaxSummaryBytes = 1 << 20;
-    if (!read_regular_file(companion_file(results, common::kSummarySuffix), kMaxSummaryBytes, summary_text, problem)) {
-      continue;
-    }
-    const auto summary = common::parse_summary_text(summary_text, nullptr);
+    const std::optional<std::string> summary_file = companion_text(companion_file(results, common::kSummarySuffix));
+    const auto summary = summary_file ? common::parse_summary_text(*summary_file, nullptr) : std::nullopt;
     if (!summary) continue;
-    if (!heading_done) {
-      for (std::size_t c = 0; c < summary->columns.size(); ++c) text += (c > 0 ? "," : "") + summary->columns[c];
-      heading_done = true;
-    }
     const RunConditions& c = row.conditions;
     std::string conditions_text = std::to_string(row.line) + "," + results_file_name_text(c);
     for (const float value : {c.tube_voltage_kv, c.target_angle_deg, c.inherent_filtration_mm, c.al_filter_mm,
@@ -249,11 +298,32 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     for (const int code : {c.formula_code, c.rectification_code, c.phantom_code}) {
       conditions_text += "," + std::to_string(code);
     }
-    conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string()) + ",";
-    for (const std::string& line : summary->row_lines) body += conditions_text + line + "\n";
+    conditions_text += "," + (row.seed ? std::to_string(*row.seed) : std::string());
+    // The estimator's first word ("counting", "expected").
+    std::string estimator = summary->comment_value("estimator").value_or("");
+    estimator = estimator.substr(0, estimator.find(' '));
+    std::string beam_text;
+    const std::filesystem::path beam_file = companion_file(results, common::kBeamSuffix);
+    const std::optional<std::string> beam_text_read = companion_text(beam_file);
+    const auto beam = beam_text_read ? common::parse_beam_text(*beam_text_read, nullptr) : std::nullopt;
+    for (std::size_t q = 0; q < common::kBeamQuantities.size(); ++q) {
+      beam_text += ",";
+      if (beam && beam->value[q]) beam_text += plain_decimal(*beam->value[q]);
+      beam_text += ",";
+      if (beam && beam->sd[q]) beam_text += plain_decimal(*beam->sd[q]);
+    }
+    const std::string spectrum_field = spectrum_files ? "," + csv_field(c.spectrum_file) : "";
+    for (const std::string& line : summary->row_lines) {
+      const std::vector<std::string> fields = split_fields(line);
+      std::string summary_text;
+      for (const std::string_view column : summary_columns) {
+        const std::optional<std::size_t> index = summary->column_index(column);
+        summary_text += "," + (index && *index < fields.size() ? fields[*index] : std::string());
+      }
+      text += conditions_text + summary_text + "," + estimator + beam_text + spectrum_field + "\n";
+    }
   }
-  if (!heading_done) text += std::string(common::kSummaryColumns[0]);
-  return text + "\n" + body;
+  return text;
 }
 
 }  // namespace drevik

@@ -3,8 +3,9 @@
 // The table is CSV: a heading row naming the columns (in any order)
 //   tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,
 //   field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,
-//   results_name  and optionally  seed
-// then one row per run, the values written as in B2F.dat and checked as strictly.
+//   results_name  and optionally  seed  and  spectrum_file
+// then one row per run, the values written as in B2F.dat and checked as strictly. A row's
+// spectrum_file (empty: the tube model) is the incident spectrum's file, as --spectrum takes it.
 #pragma once
 
 #include <array>
@@ -30,6 +31,7 @@ constexpr std::array<std::string_view, 11> kSweepConditionColumns = {
     "field_diameter_cm", "photons_per_cm2",  "formula_code",           "rectification_code", "phantom_code",
     "results_name"};
 constexpr std::string_view kSweepSeedColumn = "seed";
+constexpr std::string_view kSweepSpectrumFileColumn = "spectrum_file";
 
 struct SweepRow {
   int line = 0;  // line of the table, the heading being line 1
@@ -48,12 +50,18 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
 
 // Why the good rows' results names cannot be used together, or empty: names that repeat
 // (any case, companions included), that end like a companion, lack ".csv" or do not fit the
-// name field whole, that are the table, sweep_summary.csv, B2F.dat or a data file. Every such row is named, in one
-// text.
+// name field whole, that are the table, a row's spectrum file, sweep_summary.csv, B2F.dat or
+// a data file. Every such row is named, in one text.
 std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::filesystem::path& table,
                                 const std::filesystem::path& folder);
 
-// The rows and depths of every finished row's summary as one table.
+// The conditions a row's run states in its files: the row's own, with the tube voltage its
+// spectrum file reaches when it has one (as prepare_run sets it). Throws InputError for a
+// spectrum file that cannot be read.
+RunConditions stated_conditions(const SweepRow& row);
+
+// The rows and depths of every finished row's summary as one table; when a row has a
+// spectrum file, a last column spectrum_file names each row's (empty for the tube model).
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder);
 
 }  // namespace drevik

@@ -191,7 +191,8 @@ ScatteringDensities scattering_densities_per_sr(const AngularDensityTables& tabl
   return densities;
 }
 
-void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float energy_kev, OutgoingBinShares& shares) {
+void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float energy_kev, OutgoingBinShares& shares,
+                                    const AbsorberPair* absorbers) {
   const double energy = energy_kev;
   const double momentum_scale = energy / kPlanckTimesLight;
   const double compton_ratio = energy / kElectronRestEnergy;
@@ -203,6 +204,7 @@ void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float en
   shares.highest_bin = bin;
   shares.lowest_bin = below_cutoff ? bin + 1 : bin;
   shares.share[static_cast<std::size_t>(bin)] = 0.0;
+  shares.absorbed = {};
   // Walk s = sin(theta/2) from 0 (E' = E) to 1 (backscatter), in pieces bounded by the
   // bin edges of E', the cut-off and the kinks of the binding factor; bins are entered
   // from the highest down.
@@ -225,6 +227,18 @@ void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float en
         [&](double t) { return incoherent_integrand(tables, row, compton_ratio, momentum_scale, t); }, s, next_s);
     total += piece;
     if (!below_cutoff) shares.share[static_cast<std::size_t>(bin)] += piece;
+    if (!below_cutoff && absorbers != nullptr) {
+      for (std::size_t m = 0; m < shares.absorbed.size(); ++m) {
+        const EnergyAbsorptionTable& absorber = *(*absorbers)[m];
+        shares.absorbed[m] += integrate_gauss_legendre<kBinSharePoints>(
+            [&](double t) {
+              const double outgoing = energy / (1.0 + 2.0 * compton_ratio * t * t);
+              return incoherent_integrand(tables, row, compton_ratio, momentum_scale, t) *
+                     kerma_per_fluence_kev_cm2_per_g(absorber, outgoing);
+            },
+            s, next_s);
+      }
+    }
     s = next_s;
     if (!below_cutoff && next_s == edge_s && s < 1.0) {
       // Into the next bin down, or below the cut-off when this bin's edge was the cut-off.
@@ -243,6 +257,7 @@ void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float en
         ++k;
     }
   }
+  for (double& absorbed : shares.absorbed) absorbed /= total;
   if (shares.lowest_bin > shares.highest_bin) return;
   for (int b = shares.lowest_bin; b <= shares.highest_bin; ++b) shares.share[static_cast<std::size_t>(b)] /= total;
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+#include "physics/energy_absorption.h"
 #include "physics/scattering_rows.h"
 
 namespace drevik {
@@ -80,11 +81,17 @@ ScatteringDensities scattering_densities_per_sr(const AngularDensityTables& tabl
 // history and are not listed): share[b] for b = lowest_bin..highest_bin, summing to the
 // probability of an outgoing energy at or above the cut-off. The bins follow tally_bin;
 // the outgoing energy is E' = E / (1 + alpha (1 - cos theta)) (Compton).
+// With absorbers, also the kerma of the outgoing photons at their exact energies:
+// absorbed[m] = the integral of the same probability times E' (mu_en/rho)_m(E') in keV cm2/g,
+// over the outgoing energies at or above the cut-off (0 without absorbers).
 struct OutgoingBinShares {
   int lowest_bin = 1;
   int highest_bin = 0;  // below lowest_bin: no share at all
   std::array<double, kEnergyBinCount + 1> share{};
+  std::array<double, 2> absorbed{};
 };
-void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float energy_kev, OutgoingBinShares& shares);
+using AbsorberPair = std::array<const EnergyAbsorptionTable*, 2>;
+void incoherent_outgoing_bin_shares(const AngularDensityTables& tables, float energy_kev, OutgoingBinShares& shares,
+                                    const AbsorberPair* absorbers = nullptr);
 
 }  // namespace drevik

@@ -1,6 +1,7 @@
 #include "run/dialogue.h"
 
 #include "foundation/fixed_format.h"
+#include "foundation/text_escape.h"
 
 namespace drevik {
 
@@ -47,6 +48,15 @@ Lines echo_lines(const RunConditions& c) {
       " " + std::string(formula),
       " " + std::string(phantom),
   };
+}
+
+Lines spectrum_file_lines(const RunConditions& used, Charset charset) {
+  if (used.spectrum_file.empty()) return {};
+  return {text_line(" "),
+          " " + std::string("    * 入射Ｘ線スペクトル：ファイル ") +
+              escaped_for_terminal(charset_to_utf8(used.spectrum_file, charset)) + " による",
+          " " + std::string("      (最高エネルギー ") + format_fixed(used.tube_voltage_kv, 6, 1) +
+              " [keV]；管電圧・ターゲット角・ろ過・整流方式・計算式は使いません)"};
 }
 
 Lines notice_lines() {

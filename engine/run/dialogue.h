@@ -16,6 +16,9 @@ using Lines = std::vector<std::string>;
 Lines banner_lines();
 // The twelve lines echoing the run conditions as read.
 Lines echo_lines(const RunConditions& conditions);
+// The lines saying that the incident spectrum comes from a file, with the tube voltage the
+// run takes from it (the conditions as the run's set-up holds them); none for the tube model.
+Lines spectrum_file_lines(const RunConditions& used, Charset charset);
 // The seven lines before the first wait: a run may take long, Ctrl+C stops it, Enter starts it.
 Lines notice_lines();
 // The start and end times of the calculation.

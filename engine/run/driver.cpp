@@ -79,7 +79,7 @@ int run_engine(Console& console) {
         [&console](const RunProgress& progress) { console.line(progress_line(progress.bin, progress.bin_count)); });
     print(console, start_time_lines(start));
     print(console, end_time_lines(read_wall_clock()));
-    write_run_files(conditions, results_file_name_text(conditions), *result, run_description_lines(options));
+    write_run_files(setup->conditions, results_file_name_text(conditions), *result, run_description_lines(options));
   } catch (const EngineError& error) {
     print_error(console, error);
     return 1;
@@ -100,15 +100,20 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   RunConditions conditions;
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
+  // The files the run reads besides the data files.
+  std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
+  if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
+    if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
     if (talk) print(console, echo_lines(conditions));
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     const std::string conditions_name = engine_options.conditions_file.filename().string();
     check_run_conditions(conditions, conditions_name);
-    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)),
-                       {engine_options.conditions_file}, engine_options.output_file ? "--output" : conditions_name);
+    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
+                       engine_options.output_file ? "--output" : conditions_name);
     setup = prepare_run(conditions);
+    if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
   }
@@ -116,7 +121,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   if (group.size() > 1) {
     std::string run_lines;
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
-    if (!same_inputs_everywhere(group, inputs_read({engine_options.conditions_file}, run_lines),
+    if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
       return 1;
     }
@@ -159,7 +164,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    write_run_files(conditions, results, *result, run_description_lines(options));
+    write_run_files(setup->conditions, results, *result, run_description_lines(options));
   } catch (const EngineError& e) {
     print_error(errors, e);
     return 1;

@@ -17,6 +17,9 @@ struct EngineOptions {
   std::optional<std::uint64_t> seed;
   std::optional<int> threads;  // 0: all cores; given without a seed, the seed is 1
   std::optional<std::filesystem::path> sweep_table;
+  // The incident spectrum from this file instead of the tube model (for a sweep: of the rows
+  // that name no file of their own).
+  std::optional<std::filesystem::path> spectrum_file;
   Estimator estimator = Estimator::counting;
   bool quiet = false;
 };

@@ -79,7 +79,20 @@ int main(int argc, char** argv) {
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
                                       "results files exist already are not run again")
-                           ->excludes(output_option);
+                          ->excludes(output_option);
+  std::string spectrum;
+  auto* spectrum_option =
+      app.add_option("--spectrum", spectrum,
+                     "Incident spectrum from a text file instead of the tube model: '#' comment lines, then lines of "
+                     "energy in keV (rising, at most 300) and fluence per keV (any scale), separated by blanks, tabs, "
+                     "a comma or a semicolon. The tube voltage becomes the top of its highest energy bin with photons; "
+                     "target angle, filters, formula and rectification are not applied. In a sweep: for the rows "
+                     "without a spectrum_file of their own")
+          ->check(CLI::Validator(
+              [](const std::string& text) {
+                return text.empty() ? std::string("expected a file name") : std::string();
+              },
+              "FILE"));
   std::string estimator = "counting";
   app.add_option("--estimator", estimator,
                  "counting (default): count the flights through each counter; expected: score the expected "
@@ -98,6 +111,7 @@ int main(int argc, char** argv) {
   if (seed_option->count() > 0) options.seed = drevik::read_seed(seed);
   if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
   if (sweep_option->count() > 0) options.sweep_table = sweep;
+  if (spectrum_option->count() > 0) options.spectrum_file = spectrum;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
   drevik::Console errors(stderr, nullptr, console.charset());
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());

@@ -1,7 +1,10 @@
 #include "run/prepare_run.h"
 
+#include "foundation/errors.h"
 #include "io/data_files.h"
+#include "io/spectrum_file.h"
 #include "physics/incident_spectrum.h"
+#include "physics/tabulated_spectrum.h"
 
 namespace drevik {
 
@@ -10,10 +13,20 @@ std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions) {
   setup->conditions = conditions;
   setup->derived = derive_run_values(conditions);
   load_attenuation_table(locate_data_file(kAttenuationFileName), setup->attenuation);
-  build_incident_spectrum(setup->conditions, setup->derived, setup->attenuation, setup->incident_spectrum);
+  if (conditions.spectrum_file.empty()) {
+    build_incident_spectrum(setup->conditions, setup->derived, setup->attenuation, setup->incident_spectrum);
+  } else {
+    // The file's spectrum in place of the tube model; the run reaches up to the top of the
+    // highest bin it gives photons to.
+    const std::vector<SpectrumPoint> points = read_spectrum_file(conditions.spectrum_file);
+    const int highest_bin = share_tabulated_spectrum(points, setup->incident_spectrum);
+    if (highest_bin == 0) throw InputError(conditions.spectrum_file, 0, "expected photons in the spectrum, found none");
+    setup->conditions.tube_voltage_kv = static_cast<float>(bin_energy_kev(highest_bin));
+  }
   const std::filesystem::path material_file = locate_data_file(material_file_name(conditions.phantom_code));
   setup->material_file = material_file.string();
-  load_material_tables(material_file, conditions.tube_voltage_kv, setup->material);
+  load_material_tables(material_file, setup->conditions.tube_voltage_kv, setup->material);
+  load_energy_absorption_data(locate_data_file(kEnergyAbsorptionFileName), setup->energy_absorption);
   complete_run_setup(*setup);
   return setup;
 }

@@ -9,9 +9,11 @@
 
 namespace drevik {
 
-// Derives the values, loads the attenuation table, builds the incident spectrum, loads
-// the phantom's material tables (data files located as locate_data_file does) and
-// completes the set-up. Throws InputError for bad data.
+// Derives the values, loads the attenuation table, builds the incident spectrum (the tube
+// model, or the conditions' spectrum file shared out over the source bins, whose highest bin
+// with photons then sets the set-up's tube voltage), loads the phantom's material tables
+// (data files located as locate_data_file does) and completes the set-up. Throws InputError
+// for bad data.
 std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions);
 
 }  // namespace drevik

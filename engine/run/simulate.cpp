@@ -5,11 +5,13 @@
 #include <atomic>
 #include <ctime>
 #include <exception>
+#include <numbers>
 #include <type_traits>
 #include <vector>
 
 #include "foundation/lagged_fibonacci.h"
 #include "foundation/philox_streams.h"
+#include "physics/beam_quality.h"
 #include "run/ordered_merge.h"
 #include "scoring/counting_scorer.h"
 #include "scoring/expected_scorer.h"
@@ -58,14 +60,14 @@ struct Worker {
   TransportWorkspace workspace;
 };
 
-// The counting scorer needs nothing; the expected-value scorer reads the run set-up and
-// its own tables, and draws from its own stream per block.
+// The counting scorer needs the kerma coefficients; the expected-value scorer reads the run
+// set-up and its own tables, and draws from its own stream per block.
 template <class Scorer>
 std::unique_ptr<Worker<Scorer>> make_worker(const RunSetup& setup, const ExpectedSetup* expected) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) {
     return std::make_unique<Worker<Scorer>>(setup, *expected);
   } else {
-    return std::make_unique<Worker<Scorer>>();
+    return std::make_unique<Worker<Scorer>>(CounterKerma(setup.energy_absorption, setup.conditions.phantom_code));
   }
 }
 
@@ -190,6 +192,20 @@ std::vector<std::string> run_description_lines(const RunOptions& options) {
 
 namespace {
 
+// The air kerma free in air, on the axis at the entrance surface, of the histories the run
+// starts: each bin's histories spread evenly over the field disc.
+double started_air_kerma_free_in_air_ugy(const RunSetup& setup) {
+  const double radius_cm = 0.5 * static_cast<double>(setup.conditions.field_diameter_cm);
+  const double area_cm2 = std::numbers::pi * radius_cm * radius_cm;
+  BinCountArray fluence{};
+  if (!(area_cm2 > 0.0)) return 0.0;
+  for (int bin = 1; bin <= setup.bin_count; ++bin) {
+    fluence[static_cast<std::size_t>(bin)] =
+        static_cast<double>(setup.bin_histories[static_cast<std::size_t>(bin)]) / area_cm2;
+  }
+  return air_kerma_ugy(fluence, setup.energy_absorption.of(AbsorbingMaterial::air));
+}
+
 double cpu_seconds(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);
@@ -221,6 +237,9 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
   result->histories = result->statistics.histories;
   tallies_from_cells(result->statistics.tally, result->tallies);
   standard_deviations_from_variances(result->statistics.variance, result->deviations);
+  result->beam = beam_quality(setup.incident_spectrum, setup.attenuation,
+                              setup.energy_absorption.of(AbsorbingMaterial::air), setup.conditions.photons_per_cm2);
+  result->beam.air_kerma_free_in_air_ugy = started_air_kerma_free_in_air_ugy(setup);
   result->cpu_seconds = cpu_seconds(clock) - cpu_start;
   return result;
 }

@@ -28,6 +28,17 @@ RunOptions row_options(const SweepRow& row, const EngineOptions& engine_options,
   return options;
 }
 
+// What differs between the row and the files of an earlier run of its name (run_files_mismatch);
+// empty when they are the row's run.
+std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path& folder, const RunOptions& options) {
+  try {
+    return run_files_mismatch(stated_conditions(row), folder / results_file_name_text(row.conditions),
+                              run_description_lines(options));
+  } catch (const InputError& error) {
+    return error.what();  // a spectrum file that cannot be read: the run reports it
+  }
+}
+
 std::string row_label(const SweepRow& row) {
   return "line " + std::to_string(row.line) + ": " + escaped_for_terminal(results_file_name_text(row.conditions));
 }
@@ -43,6 +54,12 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   std::optional<EngineError> error;
   try {
     rows = read_sweep_table(table, console.charset());
+    // --spectrum gives the rows without a spectrum file of their own theirs.
+    for (SweepRow& row : rows) {
+      if (row.error.empty() && row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
+        row.conditions.spectrum_file = engine_options.spectrum_file->string();
+      }
+    }
     // Names that cannot all be written end the sweep before anything runs.
     const std::string names = sweep_names_problem(rows, table, folder);
     if (!names.empty()) throw InputError(table.filename().string(), 0, names);
@@ -63,8 +80,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     }
     if (!row.seed) row.seed = engine_options.seed;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
-    const std::string mismatch =
-        run_files_mismatch(row.conditions, results, run_description_lines(row_options(row, engine_options, threads)));
+    const std::string mismatch = row_files_mismatch(row, folder, row_options(row, engine_options, threads));
     if (mismatch.empty()) {
       if (talk) console.line("  " + row_label(row) + " is there already, not run again");
       continue;
@@ -82,7 +98,11 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   if (group.size() > 1) {
     std::error_code ignored;
     const std::string more = std::filesystem::current_path(ignored).string() + '\n' + decisions;
-    if (!same_inputs_everywhere(group, inputs_read({table}, more), table.filename().string(), errors)) return 1;
+    std::vector<std::filesystem::path> inputs = {table};
+    for (const SweepRow& row : rows) {
+      if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+    }
+    if (!same_inputs_everywhere(group, inputs_read(inputs, more), table.filename().string(), errors)) return 1;
   }
   // Rows go to the processes in turn; on each, a seeded row runs on all its threads, and
   // rows of the fixed sequence run side by side, one per thread.
@@ -110,7 +130,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
 #pragma omp critical(run_files)
         {
           try {
-            write_run_files(row.conditions, folder / name, *result, run_description_lines(options));
+            write_run_files(setup->conditions, folder / name, *result, run_description_lines(options));
           } catch (const std::exception& e) {
             failure = e.what() + where;
           }
@@ -143,9 +163,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     // Only rows whose files are whole and their own go into the summary.
     for (SweepRow& row : rows) {
       row.finished =
-          row.error.empty() && run_files_mismatch(row.conditions, folder / results_file_name_text(row.conditions),
-                                                  run_description_lines(row_options(row, engine_options, threads)))
-                                   .empty();
+          row.error.empty() && row_files_mismatch(row, folder, row_options(row, engine_options, threads)).empty();
     }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scoring/counter_kerma.h"
 #include "scoring/statistics.h"
 #include "transport/counter_geometry.h"
 #include "transport/flight.h"
@@ -16,6 +17,8 @@ namespace drevik {
 // at depth 0 can be met after leaving it.
 class CountingScorer {
  public:
+  explicit CountingScorer(const CounterKerma& kerma) : kerma_(kerma) {}
+
   // A source photon; near_axis when it enters within the incident radius of the axis.
   void source(int bin, bool near_axis) {
     if (near_axis) history_.add(incident_cell(bin), 1.0);
@@ -35,6 +38,7 @@ class CountingScorer {
  private:
   void count(std::uint32_t met, float energy_kev, int kind);
 
+  CounterKerma kerma_;
   HistoryScore history_;
 };
 

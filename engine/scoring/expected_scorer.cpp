@@ -7,14 +7,32 @@ std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup) {
   prepare_angular_densities(setup.material.form_factor, expected->angular);
   expected_primary_fractions(setup.material.interaction, setup.transport_tables, setup.conditions.field_diameter_cm,
                              setup.bin_count, expected->primary);
+  const CounterKerma kerma(setup.energy_absorption, setup.conditions.phantom_code);
+  prepare_in_counter_kerma(expected->angular, kerma, expected->in_counter_kerma);
   for (int bin = 1; bin <= setup.bin_count; ++bin) {
     const float energy_kev = static_cast<float>(bin) * kBinWidthKev;
     if (energy_kev < kEnergyCutoffKev) continue;
-    const InteractionShares shares = interaction_shares(setup.material.interaction, setup.transport_tables.interaction, energy_kev);
+    const InteractionShares shares =
+        interaction_shares(setup.material.interaction, setup.transport_tables.interaction, energy_kev);
     in_counter_collision_score(energy_kev, shares, expected->angular,
-                            expected->source_in_counter[static_cast<std::size_t>(bin)]);
+                               expected->source_in_counter[static_cast<std::size_t>(bin)], &kerma);
   }
   return expected;
+}
+
+void ExpectedScorer::add_scatter_score(int depth, const BinScore& score, double scale) {
+  if (score.bin <= 0) return;
+  const double weight = scale * score.weight;
+  add_scatter_count(depth, score.bin, weight);
+  int entry = score.energy_kev == kerma_energy_kev_[0] ? 0 : score.energy_kev == kerma_energy_kev_[1] ? 1 : -1;
+  if (entry < 0) {
+    entry = kerma_older_;
+    kerma_older_ = 1 - kerma_older_;
+    kerma_at_energy_[static_cast<std::size_t>(entry)] = kerma_.per_flight_ugy(score.energy_kev);
+    kerma_energy_kev_[static_cast<std::size_t>(entry)] = score.energy_kev;
+  }
+  const KermaPair& kerma = kerma_at_energy_[static_cast<std::size_t>(entry)];
+  add_scatter_kerma(depth, {weight * kerma[0], weight * kerma[1]});
 }
 
 void ExpectedScorer::flight(const Flight& flight) {
@@ -26,14 +44,17 @@ void ExpectedScorer::flight(const Flight& flight) {
       const double p = in_counter_collision_probability(flight.start, flight.direction, mu, depth_cm);
       if (p > 0.0) {
         if (flight.energy_kev != in_counter_energy_kev_) {
-          in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_);
+          in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_, &kerma_,
+                                     &expected_.in_counter_kerma);
           in_counter_energy_kev_ = flight.energy_kev;
         }
-        if (in_counter_.coherent.bin > 0) add_scatter(depth, in_counter_.coherent.bin, p * in_counter_.coherent.weight);
+        if (in_counter_.coherent.bin > 0)
+          add_scatter_count(depth, in_counter_.coherent.bin, p * in_counter_.coherent.weight);
         const double incoherent = p * in_counter_.incoherent_share;
         for (int bin = in_counter_.incoherent.lowest_bin; bin <= in_counter_.incoherent.highest_bin; ++bin) {
-          add_scatter(depth, bin, incoherent * in_counter_.incoherent.share[static_cast<std::size_t>(bin)]);
+          add_scatter_count(depth, bin, incoherent * in_counter_.incoherent.share[static_cast<std::size_t>(bin)]);
         }
+        add_scatter_kerma(depth, {p * in_counter_.kerma_ugy[0], p * in_counter_.kerma_ugy[1]});
       }
     }
     // Collisions in the shell around the counter, for every flight.
@@ -45,9 +66,7 @@ void ExpectedScorer::flight(const Flight& flight) {
       const std::array<BinScore, 2> scores =
           next_event_score(shell.point, flight.direction, flight.energy_kev, flight.shares, setup_.material.interaction,
                            setup_.transport_tables, expected_.angular, depth, u1, u2);
-      for (const BinScore& score : scores) {
-        if (score.bin > 0) add_scatter(depth, score.bin, shell.probability * score.weight);
-      }
+      for (const BinScore& score : scores) add_scatter_score(depth, score, shell.probability);
     }
   }
 }
@@ -59,20 +78,31 @@ void ExpectedScorer::collision(const Point& at, const Direction& incoming, float
   next_event_scores(at, incoming, energy_kev, shares, setup_.material.interaction, setup_.transport_tables,
                     expected_.angular, u1, u2, kShellRadiusCm, next_event_);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)]) {
-      if (score.bin > 0) add_scatter(depth, score.bin, score.weight);
-    }
+    for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)])
+      add_scatter_score(depth, score, 1.0);
   }
 }
 
 void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected, RunStatistics& statistics) {
   auto add = [&statistics](int cell, double amount) { statistics.tally[static_cast<std::size_t>(cell)] += amount; };
+  const CounterKerma kerma(setup.energy_absorption, setup.conditions.phantom_code);
+  // Kerma of a kind at a depth, into its cells and the depth's moments.
+  auto add_kerma = [&](int depth, int kind, const KermaPair& amount) {
+    for (int m = 0; m < kKermaMaterialCount; ++m) {
+      const double value = amount[static_cast<std::size_t>(m)];
+      add(kerma_cell(depth, m, kind), value);
+      add(kerma_cell(depth, m, kTotal), value);
+      statistics.moment_total[static_cast<std::size_t>(depth)][static_cast<std::size_t>(kerma_moment(m, kind))] +=
+          value;
+    }
+  };
   for (int bin = 1; bin <= setup.bin_count; ++bin) {
     const auto histories = static_cast<double>(setup.bin_histories[static_cast<std::size_t>(bin)]);
     if (histories == 0.0) continue;
     const auto b = static_cast<std::size_t>(bin);
     add(incident_cell(bin), histories * expected.primary.incident[b]);
     const InCounterScore& in_counter = expected.source_in_counter[b];
+    const KermaPair source_kerma = kerma.per_flight_ugy(bin_energy_kev(bin));
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       const auto d = static_cast<std::size_t>(depth);
       auto& moments = statistics.moment_total[d];
@@ -81,8 +111,10 @@ void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected
       add(counter_cell(depth, kTotal, bin), primaries);
       moments[kMomentPrimary] += primaries;
       moments[kMomentPrimaryKev] += primaries * bin_energy_kev(bin);
+      add_kerma(depth, kPrimary, {primaries * source_kerma[0], primaries * source_kerma[1]});
       const double collisions = histories * expected.primary.in_counter[d][b];
       if (collisions == 0.0) continue;
+      add_kerma(depth, kScatter, {collisions * in_counter.kerma_ugy[0], collisions * in_counter.kerma_ugy[1]});
       auto add_scatter = [&](int scatter_bin, double amount) {
         add(counter_cell(depth, kScatter, scatter_bin), amount);
         add(counter_cell(depth, kTotal, scatter_bin), amount);

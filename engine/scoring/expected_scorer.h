@@ -35,6 +35,12 @@
 //   (two deviates).
 // All of these are scatter counts. Deviates from a stream of their own keep the walk
 // identical to the counting estimator's.
+//
+// Kerma goes with the same weights: every score adds weight x k(E') (counter_kerma.h) at its
+// own outgoing energy E' (the coherent E, or the Compton energy of the drawn direction), the
+// primaries weight x k at their source energy, and the in-counter collisions, whose incoherent
+// part the bins only share out, the integral of k over the exact outgoing energies
+// (InCounterScore::kerma_ugy).
 #pragma once
 
 #include <array>
@@ -62,6 +68,7 @@ struct ExpectedSetup {
   AngularDensityTables angular;
   PrimaryFractions primary;
   std::array<InCounterScore, kEnergyBinCount + 1> source_in_counter{};
+  InCounterKermaTable in_counter_kerma;
 };
 std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
 
@@ -71,7 +78,8 @@ std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
 // flights and the shell collisions of every flight, all as scatter.
 class ExpectedScorer {
  public:
-  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected) : setup_(setup), expected_(expected) {}
+  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected)
+      : setup_(setup), expected_(expected), kerma_(setup.energy_absorption, setup.conditions.phantom_code) {}
 
   // The estimator's own stream of a block (or of a fixed-sequence run, block 0 of seed 0).
   void begin_block(std::uint64_t seed, std::uint64_t block) { uniforms_.reset(seed, block); }
@@ -79,17 +87,43 @@ class ExpectedScorer {
   void source(int /*bin*/, bool /*near_axis*/) {}
   void flight(const Flight& flight);
   void collision(const Point& at, const Direction& incoming, float energy_kev, const InteractionShares& shares);
-  void end_history(ScoreSums& sums) { history_.end_history(sums); }
+  void end_history(ScoreSums& sums) {
+    // The history's scatter kerma, gathered per counter, into its cells.
+    for (int depth = 1; depth <= kDepthCount; ++depth) {
+      KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
+      for (int m = 0; m < kKermaMaterialCount; ++m) {
+        history_.add(kerma_cell(depth, m, kScatter), kerma[static_cast<std::size_t>(m)]);
+        history_.add(kerma_cell(depth, m, kTotal), kerma[static_cast<std::size_t>(m)]);
+      }
+      kerma = {};
+    }
+    history_.end_history(sums);
+  }
 
  private:
-  void add_scatter(int depth, int bin, double weight) {
+  // A scatter count of weight in a bin, without its kerma.
+  void add_scatter_count(int depth, int bin, double weight) {
     history_.add(counter_cell(depth, kScatter, bin), weight);
     history_.add(counter_cell(depth, kTotal, bin), weight);
   }
+  void add_scatter_kerma(int depth, const KermaPair& kerma_ugy) {
+    KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
+    kerma[0] += kerma_ugy[0];
+    kerma[1] += kerma_ugy[1];
+  }
+  // A next-event score times scale: its count, and its kerma at its own energy.
+  void add_scatter_score(int depth, const BinScore& score, double scale);
 
   const RunSetup& setup_;
   const ExpectedSetup& expected_;
+  CounterKerma kerma_;
+  // The kerma of the last two energies looked up (an interaction point's coherent scores share
+  // its energy, its incoherent ones each have their own), the older one replaced first.
+  std::array<float, 2> kerma_energy_kev_ = {-1.0F, -1.0F};
+  std::array<KermaPair, 2> kerma_at_energy_{};
+  int kerma_older_ = 0;
   HistoryScore history_;
+  std::array<KermaPair, kDepthCount + 1> history_kerma_{};  // scatter kerma of the history so far
   PhiloxUniforms uniforms_;
   float in_counter_energy_kev_ = -1.0F;
   InCounterScore in_counter_;

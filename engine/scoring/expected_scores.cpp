@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace drevik {
@@ -83,7 +84,8 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
   if (at.coherent_share > 0.0 && density.coherent > 0.0) {
-    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path)};
+    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path),
+                at.energy_kev};
   }
   if (at.incoherent_share > 0.0 && density.incoherent > 0.0) {
     // Compton: E' = E / (1 + (E / 511) (1 - cos theta)), 1 - cos theta = 2 sin^2(theta/2).
@@ -92,7 +94,7 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
     if (!(outgoing_kev < kEnergyCutoffKev)) {
       const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
       score[1] = {tally_bin(outgoing_kev),
-                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path)};
+                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path), outgoing_kev};
     }
   }
   return score;
@@ -179,12 +181,62 @@ double in_counter_collision_probability(const Point& start, const Direction& dir
   return std::exp(-mu_per_cm * chord.entry_cm) * -std::expm1(-mu_per_cm * (last - chord.entry_cm));
 }
 
+namespace {
+
+const double kInCounterKermaLogStep =
+    std::log(kInCounterKermaLastKev / kInCounterKermaFirstKev) / (kInCounterKermaNodeCount - 1);
+
+// The integral of k over the incoherent outgoing energies at E, by quadrature.
+KermaPair integrated_incoherent_kerma_ugy(const AngularDensityTables& angular, const CounterKerma& kerma,
+                                          float energy_kev, OutgoingBinShares& shares) {
+  const AbsorberPair absorbers = {&kerma.air(), &kerma.phantom()};
+  incoherent_outgoing_bin_shares(angular, energy_kev, shares, &absorbers);
+  return {shares.absorbed[0] * kMicrograyPerFlightPerKevCm2PerG, shares.absorbed[1] * kMicrograyPerFlightPerKevCm2PerG};
+}
+
+}  // namespace
+
+void prepare_in_counter_kerma(const AngularDensityTables& angular, const CounterKerma& kerma,
+                              InCounterKermaTable& table) {
+  auto shares = std::make_unique<OutgoingBinShares>();
+  for (int node = 0; node < kInCounterKermaNodeCount; ++node) {
+    const auto energy = static_cast<float>(kInCounterKermaFirstKev * std::exp(node * kInCounterKermaLogStep));
+    table.incoherent_ugy[static_cast<std::size_t>(node)] =
+        integrated_incoherent_kerma_ugy(angular, kerma, energy, *shares);
+  }
+}
+
+KermaPair incoherent_kerma_ugy(const InCounterKermaTable& table, const AngularDensityTables& angular,
+                               const CounterKerma& kerma, float energy_kev) {
+  const double position = std::log(energy_kev / kInCounterKermaFirstKev) / kInCounterKermaLogStep;
+  if (!(position >= 0.0) || !(position <= kInCounterKermaNodeCount - 1)) {
+    auto shares = std::make_unique<OutgoingBinShares>();
+    return integrated_incoherent_kerma_ugy(angular, kerma, energy_kev, *shares);
+  }
+  const int node = std::min(static_cast<int>(position), kInCounterKermaNodeCount - 2);
+  const double t = position - node;
+  const KermaPair& low = table.incoherent_ugy[static_cast<std::size_t>(node)];
+  const KermaPair& high = table.incoherent_ugy[static_cast<std::size_t>(node + 1)];
+  return {low[0] + t * (high[0] - low[0]), low[1] + t * (high[1] - low[1])};
+}
+
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
-                             InCounterScore& score) {
-  score.coherent = {tally_bin(energy_kev), static_cast<double>(shares.absorbing_or_coherent_share) -
-                                               static_cast<double>(shares.photoelectric_share)};
+                                InCounterScore& score, const CounterKerma* kerma, const InCounterKermaTable* table) {
+  score.coherent = {
+      tally_bin(energy_kev),
+      static_cast<double>(shares.absorbing_or_coherent_share) - static_cast<double>(shares.photoelectric_share),
+      energy_kev};
   score.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
-  incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);
+  score.kerma_ugy = {};
+  if (kerma == nullptr || table != nullptr) incoherent_outgoing_bin_shares(angular, energy_kev, score.incoherent);
+  if (kerma == nullptr) return;
+  const KermaPair incoherent = table != nullptr
+                                   ? incoherent_kerma_ugy(*table, angular, *kerma, energy_kev)
+                                   : integrated_incoherent_kerma_ugy(angular, *kerma, energy_kev, score.incoherent);
+  const KermaPair coherent = kerma->per_flight_ugy(energy_kev);
+  for (std::size_t m = 0; m < score.kerma_ugy.size(); ++m) {
+    score.kerma_ugy[m] = score.coherent.weight * coherent[m] + score.incoherent_share * incoherent[m];
+  }
 }
 
 }  // namespace drevik

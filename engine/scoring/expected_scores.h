@@ -8,6 +8,7 @@
 #include "foundation/energy_grid.h"
 #include "physics/angular_densities.h"
 #include "physics/interaction_coefficients.h"
+#include "scoring/counter_kerma.h"
 #include "transport/counter_geometry.h"
 #include "transport/geometry.h"
 #include "transport/transport_tables.h"
@@ -19,6 +20,7 @@ namespace drevik {
 struct BinScore {
   int bin = 0;  // tally bin; 0: nothing scored
   double weight = 0.0;
+  float energy_kev = 0.0F;  // the outgoing energy itself, at which its kerma is scored
 };
 
 // Per depth index 1..6: [0] the coherent score, [1] the incoherent score (either may be
@@ -62,14 +64,38 @@ double in_counter_collision_probability(const Point& start, const Direction& dir
 // The expected count of a collision inside a counter, whose next flight always counts:
 // (mu_coh / mu) in the bin of E, plus (mu_incoh / mu) spread over the bins of the
 // outgoing energy by the incoherent angular density, nothing below the cut-off.
+// With kerma, also the expected kerma of that next flight in the counter, its outgoing
+// energies taken exactly (not at their bins' labels): kerma_ugy = (mu_coh / mu) k(E) +
+// (mu_incoh / mu) x the integral of k(E') over the incoherent outgoing energies, integrated
+// here or, with a table, interpolated in it (InCounterKermaTable).
 // It depends on the energy only; callers may keep it for the last energy seen.
 struct InCounterScore {
   BinScore coherent;
   double incoherent_share = 0.0;  // mu_incoh / mu
   OutgoingBinShares incoherent;   // weight of bin b: incoherent_share x incoherent.share[b]
+  KermaPair kerma_ugy{};
 };
+// The integral of k(E') over the incoherent outgoing energies above the cut-off (per incoherent
+// scattering, microgray per flight) at the energies E_j = 2.5 keV x (300 / 2.5)^(j / (count - 1)),
+// interpolated linearly in ln E between them (relative error below 1e-5, see the tests); it
+// spares the scattered flights through a counter an integration over their outgoing bins for
+// each material (about 10 us a flight). Below 2.5 keV, where the share of outgoing energies
+// above the cut-off changes steeply, the integral is computed.
+constexpr double kInCounterKermaFirstKev = 2.5;
+constexpr double kInCounterKermaLastKev = 300.0;
+constexpr int kInCounterKermaNodeCount = 2400;
+struct InCounterKermaTable {
+  std::array<KermaPair, kInCounterKermaNodeCount> incoherent_ugy{};
+};
+void prepare_in_counter_kerma(const AngularDensityTables& angular, const CounterKerma& kerma,
+                              InCounterKermaTable& table);
+// The table's value at E (integrated outside its energies).
+KermaPair incoherent_kerma_ugy(const InCounterKermaTable& table, const AngularDensityTables& angular,
+                               const CounterKerma& kerma, float energy_kev);
+
 void in_counter_collision_score(float energy_kev, const InteractionShares& shares, const AngularDensityTables& angular,
-                             InCounterScore& score);
+                                InCounterScore& score, const CounterKerma* kerma = nullptr,
+                                const InCounterKermaTable* table = nullptr);
 
 // ---- Collisions in a shell around a counter ---------------------------------------------
 

@@ -23,4 +23,11 @@ void standard_deviations_from_variances(const CellArray& variances, Tallies& dev
       for (double& v : kind) v = std::sqrt(v);
 }
 
+ValueWithUncertainty backscatter_factor(const RunResult& result) {
+  const double free_in_air = result.beam.air_kerma_free_in_air_ugy;
+  const DepthSummary surface = summarise_depth(result.statistics, 1);
+  if (!(free_in_air > 0.0)) return {std::nan(""), std::nan("")};
+  return {surface.air_kerma_total.value / free_in_air, surface.air_kerma_total.sd / free_in_air};
+}
+
 }  // namespace drevik

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/energy_grid.h"
+#include "physics/beam_quality.h"
 #include "scoring/score_cells.h"
 #include "scoring/statistics.h"
 #include "transport/counter_geometry.h"
@@ -27,7 +28,16 @@ struct RunResult {
   std::int64_t histories = 0;
   std::int64_t flights = 0;
   double cpu_seconds = 0.0;
+  // The incident beam's quality; its air kerma free in air is that of the histories the run
+  // started, at the phantom's entrance point on the axis.
+  BeamQuality beam;
 };
+
+// The backscatter factor: the air kerma at the counter on the entrance surface (counter 1,
+// centred on the surface, so that half of it lies inside the phantom) over the air kerma free
+// in air there, with its standard uncertainty (that of the counter's kerma; the free-in-air
+// value is exact).
+ValueWithUncertainty backscatter_factor(const RunResult& result);
 
 // Counts and their standard uncertainties in the layout of the results file (kind 3 the
 // sum of kinds 1 and 2, as scored).

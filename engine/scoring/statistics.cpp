@@ -16,6 +16,19 @@ struct CellPlace {
   int bin = 0;
 };
 
+// The counter, material and kind of a kerma cell.
+struct KermaPlace {
+  int counter = 0;
+  int material = 0;
+  int kind = 0;
+};
+
+KermaPlace kerma_place(int cell) {
+  const int offset = cell - kSpectrumCellCount;
+  const int column = offset / kKindCount;
+  return {column / kKermaMaterialCount + 1, column % kKermaMaterialCount, offset % kKindCount + 1};
+}
+
 CellPlace counter_place(int cell) {
   const int offset = cell - kIncidentCellCount;
   const int column = offset / kEnergyBinCount;
@@ -60,6 +73,13 @@ void HistoryScore::end_history(ScoreSums& sums) {
     sums.sum[static_cast<std::size_t>(cell)] += x;
     sums.sum_squares[static_cast<std::size_t>(cell)] += x * x;
     if (cell < kIncidentCellCount) continue;
+    if (cell >= kSpectrumCellCount) {
+      const KermaPlace place = kerma_place(cell);
+      if (place.kind == kTotal) continue;
+      moments[place.counter][kerma_moment(place.material, place.kind)] += x;
+      depth_touched[place.counter] = true;
+      continue;
+    }
     const CellPlace place = counter_place(cell);
     if (place.kind == kTotal) continue;
     const bool primary = place.kind == kPrimary;
@@ -74,7 +94,9 @@ void HistoryScore::end_history(ScoreSums& sums) {
     const MomentVector& m = moments[depth];
     for (int i = 0; i < kMomentCount; ++i) {
       sums.moment_sum[depth][i] += m[i];
-      for (int j = 0; j < kMomentCount; ++j) sums.moment_products[depth][i][j] += m[i] * m[j];
+      for (int j = 0; j < kMomentCount; ++j) {
+        if (moments_combined(i, j)) sums.moment_products[depth][i][j] += m[i] * m[j];
+      }
     }
   }
 }
@@ -95,7 +117,8 @@ void RunStatistics::add_source_bin(const ScoreSums& bin_sums) {
     for (int i = 0; i < kMomentCount; ++i) {
       moment_total[depth][i] += s[i];
       for (int j = 0; j < kMomentCount; ++j) {
-        moment_covariance[depth][i][j] += bin_sums.moment_products[depth][i][j] - s[i] * s[j] / count;
+        if (moments_combined(i, j))
+          moment_covariance[depth][i][j] += bin_sums.moment_products[depth][i][j] - s[i] * s[j] / count;
       }
     }
   }
@@ -130,12 +153,22 @@ DepthSummary summarise_depth(const RunStatistics& statistics, int depth) {
     result.sd = sd((variance_of(u) - 2.0 * r * covariance + r * r * variance_of(w)) / (ww * ww));
     return result;
   };
-  const MomentVector primary{1, 0, 0, 0};
-  const MomentVector scatter{0, 1, 0, 0};
-  const MomentVector total{1, 1, 0, 0};
-  const MomentVector primary_kev{0, 0, 1, 0};
-  const MomentVector scatter_kev{0, 0, 0, 1};
-  const MomentVector total_kev{0, 0, 1, 1};
+  auto sum_of = [](std::initializer_list<int> indices) {
+    MomentVector a{};
+    for (const int i : indices) a[static_cast<std::size_t>(i)] = 1.0;
+    return a;
+  };
+  const MomentVector primary = sum_of({kMomentPrimary});
+  const MomentVector scatter = sum_of({kMomentScatter});
+  const MomentVector total = sum_of({kMomentPrimary, kMomentScatter});
+  const MomentVector primary_kev = sum_of({kMomentPrimaryKev});
+  const MomentVector scatter_kev = sum_of({kMomentScatterKev});
+  const MomentVector total_kev = sum_of({kMomentPrimaryKev, kMomentScatterKev});
+  auto linear = [&](const MomentVector& a) {
+    double value = 0.0;
+    for (int i = 0; i < kMomentCount; ++i) value += a[static_cast<std::size_t>(i)] * m[static_cast<std::size_t>(i)];
+    return ValueWithUncertainty{value, sd(variance_of(a))};
+  };
   DepthSummary summary;
   summary.depth_cm = kCounterDepthCm[depth];
   summary.primary = {m[kMomentPrimary], sd(variance_of(primary))};
@@ -145,6 +178,15 @@ DepthSummary summarise_depth(const RunStatistics& statistics, int depth) {
   summary.mean_kev_primary = ratio(primary_kev, primary);
   summary.mean_kev_scatter = ratio(scatter_kev, scatter);
   summary.mean_kev_total = ratio(total_kev, total);
+  const MomentVector air_primary = sum_of({kMomentAirKermaPrimary});
+  const MomentVector air_scatter = sum_of({kMomentAirKermaScatter});
+  summary.air_kerma_primary = linear(air_primary);
+  summary.air_kerma_scatter = linear(air_scatter);
+  summary.air_kerma_total = linear(sum_of({kMomentAirKermaPrimary, kMomentAirKermaScatter}));
+  summary.dose_primary = linear(sum_of({kMomentDosePrimary}));
+  summary.dose_scatter = linear(sum_of({kMomentDoseScatter}));
+  summary.dose_total = linear(sum_of({kMomentDosePrimary, kMomentDoseScatter}));
+  summary.kerma_scatter_to_primary = ratio(air_scatter, air_primary);
   return summary;
 }
 

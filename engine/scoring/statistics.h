@@ -8,9 +8,9 @@
 //     Var(T) = sum_s [ S2_s - S1_s^2 / N_s ],
 // the usual estimator of a stratified sum (e.g. Rubinstein and Kroese, "Simulation and
 // the Monte Carlo Method", 3rd ed., section 5.5). For the per-depth summary the same is
-// done with four quantities per depth and history (primary and scatter counts, and the
-// same weighted by the bin energy) and all their cross products, so that ratios and mean
-// energies carry the covariances of their parts.
+// done with eight quantities per depth and history (primary and scatter counts, the same
+// weighted by the bin energy, and the primary and scatter air kerma and dose) and all their
+// cross products, so that ratios and mean energies carry the covariances of their parts.
 #pragma once
 
 #include <array>
@@ -20,10 +20,29 @@
 
 namespace drevik {
 
-// The per-depth quantities of the summary: primary and scatter counts, and the same
-// counts weighted by the bin energy in keV.
-constexpr int kMomentCount = 4;
-enum MomentIndex { kMomentPrimary = 0, kMomentScatter = 1, kMomentPrimaryKev = 2, kMomentScatterKev = 3 };
+// The per-depth quantities of the summary: primary and scatter counts, the same counts
+// weighted by the bin energy in keV, and the primary and scatter kerma (air, then the phantom
+// material's, in microgray).
+constexpr int kMomentCount = 8;
+enum MomentIndex {
+  kMomentPrimary = 0,
+  kMomentScatter = 1,
+  kMomentPrimaryKev = 2,
+  kMomentScatterKev = 3,
+  kMomentAirKermaPrimary = 4,
+  kMomentAirKermaScatter = 5,
+  kMomentDosePrimary = 6,
+  kMomentDoseScatter = 7
+};
+// The summary combines moments of one group only (the counts and their energy-weighted sums;
+// the air kerma; the dose), so only the products within a group are kept: the others stay 0.
+constexpr int moment_group(int i) { return i < kMomentAirKermaPrimary ? 0 : (i < kMomentDosePrimary ? 1 : 2); }
+constexpr bool moments_combined(int i, int j) { return moment_group(i) == moment_group(j); }
+
+// The moment of a kerma cell's material and kind (primary or scatter).
+constexpr int kerma_moment(int material, int kind) {
+  return (material == kKermaAir ? kMomentAirKermaPrimary : kMomentDosePrimary) + (kind == kPrimary ? 0 : 1);
+}
 using MomentVector = std::array<double, kMomentCount>;
 using MomentMatrix = std::array<MomentVector, kMomentCount>;
 
@@ -82,6 +101,10 @@ struct DepthSummary {
   ValueWithUncertainty primary, scatter, total;
   ValueWithUncertainty scatter_to_primary;
   ValueWithUncertainty mean_kev_primary, mean_kev_scatter, mean_kev_total;
+  // Microgray for the run: the air kerma, and the phantom material's absorbed dose.
+  ValueWithUncertainty air_kerma_primary, air_kerma_scatter, air_kerma_total;
+  ValueWithUncertainty dose_primary, dose_scatter, dose_total;
+  ValueWithUncertainty kerma_scatter_to_primary;  // of the air kerma
 };
 
 // First-order propagation (delta method) of the moment covariances to the ratio and the

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "io/atomic_file.h"
+#include "io/data_files.h"
 
 namespace drevik::testing {
 
@@ -31,6 +32,15 @@ ScratchFolder::~ScratchFolder() {
 void ScratchFolder::write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary);
   out << bytes;
+}
+
+const EnergyAbsorptionData& committed_energy_absorption() {
+  static const EnergyAbsorptionData data = [] {
+    EnergyAbsorptionData loaded;
+    load_energy_absorption_data(std::filesystem::path(DREVIK_SOURCE_DATA_DIR) / kEnergyAbsorptionFileName, loaded);
+    return loaded;
+  }();
+  return data;
 }
 
 void ScratchFolder::copy_data_file(const std::string& name) const {

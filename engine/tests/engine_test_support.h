@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "physics/energy_absorption.h"
+
 namespace drevik::testing {
+
+// The committed mu_en.dat, loaded once.
+const EnergyAbsorptionData& committed_energy_absorption();
 
 // A fresh, empty folder under the system's temporary folder, removed on destruction.
 class ScratchFolder {

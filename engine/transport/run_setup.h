@@ -10,6 +10,7 @@
 
 #include "foundation/energy_grid.h"
 #include "foundation/run_conditions.h"
+#include "physics/energy_absorption.h"
 #include "physics/material_tables.h"
 #include "transport/transport_tables.h"
 
@@ -21,6 +22,7 @@ struct RunSetup {
   AttenuationTable attenuation;
   BinArray incident_spectrum{};  // share of the field's photons per bin, bins 2..n sum to 1
   MaterialTables material;
+  EnergyAbsorptionData energy_absorption;  // mu_en/rho of air, water and soft tissue
   TransportTables transport_tables;
   int bin_count = 0;                                              // n(kV): source bins 1..n
   std::array<std::int64_t, kEnergyBinCount + 1> bin_histories{};  // histories started per source bin

@@ -244,7 +244,7 @@ void TestAppFlow::viewer_back_and_close() {
 void TestAppFlow::settings_move_runs_and_pass_options() {
   QTemporaryDir runs;
   QList<QWidget*> asked_over;
-  RunSettings answer{runs.path(), true, false};
+  RunSettings answer{runs.path(), true, false, false, {}};
   flow_->set_settings_runner([&](const RunSettings&, const QString& start_folder, QWidget* parent) {
     asked_over.append(parent);
     [&] { QCOMPARE(start_folder, work_.path()); }();
@@ -290,7 +290,9 @@ void TestAppFlow::settings_move_runs_and_pass_options() {
   QVERIFY(!flow_->conditions_window()->ui()->Command2->isEnabled());
 
   // A remembered folder is the working folder of the next session.
-  save_run_settings(*settings_, RunSettings{runs.path(), false, true});
+  const RunSettings remembered{runs.path(), false, true, true, "/data/s.txt"};
+  save_run_settings(*settings_, remembered);
+  QCOMPARE(load_run_settings(*settings_), remembered);
   AppFlow next(*settings_);
   QCOMPARE(QDir::currentPath(), runs.path());
   QCOMPARE(next.start_folder(), work_.path());
@@ -308,7 +310,7 @@ void TestAppFlow::settings_dialog_shows_and_refuses() {
 
   ui->working_folder_edit->setText(other.path());
   ui->low_noise_check->setChecked(true);
-  QCOMPARE(dialog.chosen(), (RunSettings{other.path(), false, true}));
+  QCOMPARE(dialog.chosen(), (RunSettings{other.path(), false, true, false, {}}));
   ui->start_folder_button->click();
   QCOMPARE(dialog.chosen().working_folder, QString());
 
@@ -322,11 +324,35 @@ void TestAppFlow::settings_dialog_shows_and_refuses() {
   QVERIFY(dialog.isVisible());
   QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
+  // A spectrum file: its row is usable only with the choice on; a missing file is refused, one
+  // named relative to the working folder is found there.
+  ui->start_folder_button->click();
+  QVERIFY(!ui->spectrum_file_edit->isEnabled());
+  ui->spectrum_file_check->setChecked(true);
+  QVERIFY(ui->spectrum_file_edit->isEnabled() && ui->spectrum_browse_button->isEnabled());
+  for (const QString& name : {QString(), QString("missing.txt")}) {
+    ui->spectrum_file_edit->setText(name);
+    const QList<SeenMessage> refused =
+        run_dismissing_messages([&] { ui->button_box->button(QDialogButtonBox::Ok)->click(); });
+    QCOMPARE(refused.size(), 1);
+    QVERIFY(refused[0].text.contains("スペクトル"));
+    QVERIFY(dialog.isVisible());
+  }
+  QFile spectrum(QDir(work_.path()).filePath("s.txt"));
+  QVERIFY(spectrum.open(QIODevice::WriteOnly));
+  spectrum.write("10 1\n50 0\n");
+  spectrum.close();
+  ui->spectrum_file_edit->setText("s.txt");
+  QCOMPARE(dialog.chosen(), (RunSettings{{}, false, true, true, "s.txt"}));
+  QVERIFY(run_dismissing_messages([&] { ui->button_box->button(QDialogButtonBox::Ok)->click(); }).isEmpty());
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
   // An option the engine does not have cannot be chosen.
-  SettingsDialog without_estimator(RunSettings{{}, true, true}, work_.path(), {true, false});
+  SettingsDialog without_estimator(RunSettings{{}, true, true, true, "s.txt"}, work_.path(), {true, false, false});
   QVERIFY(without_estimator.ui()->all_cores_check->isChecked());
   QVERIFY(!without_estimator.ui()->low_noise_check->isEnabled());
-  QCOMPARE(without_estimator.chosen(), (RunSettings{{}, true, false}));
+  QVERIFY(!without_estimator.ui()->spectrum_file_check->isEnabled());
+  QCOMPARE(without_estimator.chosen(), (RunSettings{{}, true, false, false, "s.txt"}));
 }
 
 QTEST_MAIN(TestAppFlow)

@@ -48,6 +48,9 @@ class TestCompanionFiles : public QObject {
   void summary_from_counts_by_hand();
   void mean_energy_spread_matches_sampling();
   void tab_text_and_display();
+  void dosimetry_columns_and_beam_file();
+  void beam_file_errors_data();
+  void beam_file_errors();
 
  private:
   QTemporaryDir scratch_;
@@ -232,14 +235,22 @@ void TestCompanionFiles::summary_file_errors_data() {
   QTest::newRow("empty") << QByteArray() << "line 1: expected the heading line";
 }
 
-void TestCompanionFiles::summary_file_errors() {
+// Writes the row's text as the file name and reads it with reader, which must fail with a message that names the
+// file and contains the row's expected text.
+template <class Reader>
+void expect_read_failure(const QTemporaryDir& scratch, const QString& name, Reader reader) {
   QFETCH(QByteArray, text);
   QFETCH(QString, expected);
-  const QString path = scratch_.filePath("bad_summary.csv");
+  const QString path = scratch.filePath(name);
   QVERIFY(viewer_test::write_file(path, text));
   QString problem;
-  QVERIFY(!read_summary_file(path, &problem));
-  QVERIFY2(problem.startsWith("bad_summary.csv, ") && problem.contains(expected), qPrintable(problem));
+  QVERIFY(!reader(path, &problem));
+  QVERIFY2(problem.startsWith(name + ", ") && problem.contains(expected), qPrintable(problem));
+}
+
+void TestCompanionFiles::summary_file_errors() {
+  expect_read_failure(scratch_, "bad_summary.csv",
+                      [](const QString& path, QString* problem) { return read_summary_file(path, problem); });
 }
 
 // Three bins at 0.5, 1.0 and 1.5 keV; the expected values are worked out by hand.
@@ -345,6 +356,82 @@ void TestCompanionFiles::tab_text_and_display() {
   QCOMPARE(format_measured({3.0e15, 2.0e13}), QString("3.000e+15 ± 2.0e+13"));
   QCOMPARE(format_measured({2.0, 1e308}), QString("2.0e+00 ± 1.0e+308"));
 }
+
+namespace {
+
+const QByteArray beam_text =
+    "quantity,value,sd,unit\nhvl1_al,9.2,0,mm Al\nhvl2_al,11,0,mm Al\nhomogeneity_coefficient,0.84,0,1\n"
+    "hvl1_cu,0.57,0,mm Cu\nmean_energy,71.6,0,keV\neffective_energy,60,0,keV\nair_kerma_free_in_air,,,uGy\n"
+    "backscatter_factor,1.45,0.01,1\n";
+
+}  // namespace
+
+void TestCompanionFiles::dosimetry_columns_and_beam_file() {
+  // The dosimetry columns follow the known ones, found by name; an older summary without them
+  // reads with them undefined.
+  QByteArray text = summary_text().replace(summary_heading, summary_heading +
+                                                                ",air_kerma_total_ugy,dose_total_ugy,"
+                                                                "dose_total_ugy_sd,added_later");
+  text.replace(",0.25\n", ",0.25,8,4,0.2,1\n");
+  text.replace("\n20,1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25,8,4,0.2,",
+               "\n20,1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25,2,1,0.1,");
+  const QString path = scratch_.filePath("dose_summary.csv");
+  QVERIFY(viewer_test::write_file(path, text));
+  QString problem;
+  const std::optional<SummaryTable> table = read_summary_file(path, &problem);
+  QVERIFY2(table, qPrintable(problem));
+  QVERIFY(table->has_dosimetry());
+  QCOMPARE(table->rows[0].dose_total.value, std::optional<double>(4));
+  QCOMPARE(table->rows[5].dose_total.sd, std::optional<double>(0.1));
+  QCOMPARE(table->rows[5].air_kerma_total.value, std::optional<double>(2));
+  QVERIFY(!table->rows[5].air_kerma_total.sd && !table->rows[5].kerma_scatter_to_primary.value);
+  QVERIFY(viewer_test::write_file(scratch_.filePath("old_summary.csv"), summary_text()));
+  QVERIFY(!read_summary_file(scratch_.filePath("old_summary.csv"), &problem)->has_dosimetry());
+
+  // 20 cm of 0 cm: 1 / 4 = 25 %, uncertainties 10 % and 5 % relative: 25 x sqrt(0.01 + 0.0025).
+  const Measured percent = percent_of(table->rows[5].dose_total, table->rows[0].dose_total);
+  QVERIFY(std::abs(*percent.value - 25) < 1e-12);
+  QVERIFY(std::abs(*percent.sd - 25 * std::sqrt(0.0125)) < 1e-12);
+  QVERIFY(!percent_of({1.0, 0.1}, {0.0, 0.0}).value);
+
+  // The beam file; none beside a results file is no problem.
+  const QString beam_path = scratch_.filePath("run_beam.csv");
+  QVERIFY(viewer_test::write_file(beam_path, QByteArray(beam_text).replace("\n", "\r\n")));
+  const std::optional<BeamTable> beam = read_beam_file(beam_path, &problem);
+  QVERIFY2(beam, qPrintable(problem));
+  QCOMPARE(beam->quantities[0].value, std::optional<double>(9.2));
+  QVERIFY(!beam->quantities[6].value);
+  QCOMPARE(beam->quantities[7].sd, std::optional<double>(0.01));
+  QVERIFY(!read_beam_file(scratch_.filePath("absent_beam.csv"), &problem) && problem.isEmpty());
+
+  // Copy: the summary with its dosimetry columns, a blank line, the beam file's rows.
+  SummaryTable with_beam = *table;
+  with_beam.beam = beam;
+  const QStringList lines = summary_tab_text(with_beam).split('\n');
+  QCOMPARE(lines[0].split('\t').size(), 15 + 14);
+  QCOMPARE(lines[7], QString());
+  QCOMPARE(lines[8], QString("quantity\tvalue\tsd\tunit"));
+  QCOMPARE(lines[16], QString("backscatter_factor\t1.45\t0.01\t1"));
+  QCOMPARE(lines[15], QString("air_kerma_free_in_air\t\t\tuGy"));
+}
+
+void TestCompanionFiles::beam_file_errors_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("empty") << QByteArray() << "line 1: expected the heading line";
+  QTest::newRow("rows out of order") << QByteArray(beam_text).replace("hvl1_al,9.2", "hvl2_al,9.2")
+                                     << "line 2: expected the row of hvl1_al";
+  QTest::newRow("a row missing") << QByteArray(beam_text).replace("backscatter_factor,1.45,0.01,1\n", "")
+                                 << "line 9: expected the row of backscatter_factor, found the end of the file";
+  QTest::newRow("not a number") << QByteArray(beam_text).replace("0.57", "0.5x")
+                                << "line 5: expected numbers or nothing";
+  QTest::newRow("wrong unit") << QByteArray(beam_text).replace("mm Cu", "mm Al")
+                              << "line 5: expected the row of hvl1_cu";
+  QTest::newRow("more after") << QByteArray(beam_text) + "extra,1,0,1\n"
+                              << "line 10: expected the end of the file";
+}
+
+void TestCompanionFiles::beam_file_errors() { expect_read_failure(scratch_, "bad_beam.csv", read_beam_file); }
 
 QTEST_MAIN(TestCompanionFiles)
 #include "test_companion_files.moc"

@@ -111,7 +111,7 @@ void TestConditionsWindow::init() {
   launched_.clear();
   starter_result_ = true;
   launcher.help_reader = [](const QString&) {
-    return QString("--seed N\n--threads N|auto\n--estimator counting|expected");
+    return QString("--seed N\n--threads N|auto\n--estimator counting|expected\n--spectrum FILE");
   };
   launcher.starter = [this](const LaunchCommand& command) {
     launched_.append(command);
@@ -486,9 +486,10 @@ void TestConditionsWindow::overwrite_question() {
 void TestConditionsWindow::run_options_reach_the_engine() {
   const QString engine = QDir(tools_.path()).filePath("Drevik");
   for (const auto& [settings, options] :
-       {std::pair{RunSettings{{}, true, false}, QStringList{"--threads", "auto"}},
-        std::pair{RunSettings{{}, false, true}, QStringList{"--estimator", "expected"}},
-        std::pair{RunSettings{{}, true, true}, QStringList{"--threads", "auto", "--estimator", "expected"}}}) {
+       {std::pair{RunSettings{{}, true, false, false, {}}, QStringList{"--threads", "auto"}},
+        std::pair{RunSettings{{}, false, true, false, "/data/a b.txt"}, QStringList{"--estimator", "expected"}},
+        std::pair{RunSettings{{}, true, true, false, {}}, QStringList{"--threads", "auto", "--estimator", "expected"}},
+        std::pair{RunSettings{{}, false, false, true, "/data/a b.txt"}, QStringList{"--spectrum", "/data/a b.txt"}}}) {
     run_settings_ = settings;
     launched_.clear();
     window_->ui()->Text8->setText("opts");
@@ -508,7 +509,7 @@ void TestConditionsWindow::run_options_reach_the_engine() {
     other.engine_folder = tools_.path();
     other.starter = launcher_.starter;
     other.help_reader = [help_text = help](const QString&) { return help_text; };
-    run_settings_ = RunSettings{{}, true, true};
+    run_settings_ = RunSettings{{}, true, true, false, {}};
     ConditionsWindow window(codes_, other, run_settings_);
     window.ui()->Text8->setText("opts");
     launched_.clear();
@@ -520,6 +521,22 @@ void TestConditionsWindow::run_options_reach_the_engine() {
     QCOMPARE(launched_[0].arguments.contains("-hold"), !options.isEmpty());
     QCOMPARE(launched_[0].arguments.mid(launched_[0].arguments.indexOf("-e") + 2), options);
   }
+  // An engine without the spectrum option is not started with another beam than the one chosen.
+  EngineLauncher older;
+  older.engine_folder = tools_.path();
+  older.starter = launcher_.starter;
+  older.help_reader = [](const QString&) { return QString("--threads N|auto"); };
+  run_settings_ = RunSettings{{}, false, false, true, "/data/s.txt"};
+  ConditionsWindow window(codes_, older, run_settings_);
+  window.ui()->Text8->setText("opts");
+  launched_.clear();
+  const QList<SeenMessage> seen = run_dismissing_messages([&] {
+    window.ui()->Command1->click();
+    window.ui()->Command2->click();
+  });
+  QCOMPARE(seen.size(), 1);
+  QVERIFY(seen[0].text.contains("スペクトル"));
+  QVERIFY(launched_.isEmpty());
 }
 
 QTEST_MAIN(TestConditionsWindow)

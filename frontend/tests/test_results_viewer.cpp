@@ -72,6 +72,7 @@ class TestResultsViewer : public QObject {
   void figures_through_keys_and_menu();
   void overlay_from_the_file_list();
   void energy_axis_choice();
+  void runs_of_a_spectrum_file_show_its_lines();
 
  private:
   template <typename T>
@@ -627,6 +628,32 @@ void TestResultsViewer::energy_axis_choice() {
   QCOMPARE(picture()->chart().state().axis_kev, 80.0);
   move_mouse(3000, 500);
   QCOMPARE(control<QLineEdit>("Text1")->text(), QString("40.5"));
+}
+
+void TestResultsViewer::runs_of_a_spectrum_file_show_its_lines() {
+  // The condition lines of a run whose spectrum came from a file stand as written; the tube
+  // potential they state (the spectrum's top) sets the energy axis.
+  namespace common = drevik::common;
+  auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); };
+  QStringList lines = viewer_test::condition_lines(100);
+  lines[0] = latin1(common::kSpectrumFileLine);
+  int line = 2;  // the target angle and the three filters
+  for (const std::string_view label :
+       {common::kTargetAngleLabel, common::kInherentFiltrationLabel, common::kAlFilterLabel, common::kCuFilterLabel}) {
+    lines[line++] = latin1(label) + latin1(common::kNotAppliedText);
+  }
+  lines[8] = latin1(common::kSpectrumFileNamePrefix) + "measured 100kV.txt";
+  QByteArray text = viewer_test::results_file_text(100);
+  for (int skipped = 0; skipped < lines.size(); ++skipped) text.remove(0, text.indexOf("\r\n") + 2);
+  text.prepend(lines.join("\r\n").toLatin1() + "\r\n");
+  const QString folder = QDir(root_.path()).filePath("sub/deeper");
+  QVERIFY(viewer_test::write_file(QDir(folder).filePath("beam.csv"), text));
+  viewer_->set_folder_path(folder);
+  QVERIFY(read_file("beam.csv").isEmpty());
+  QCOMPARE(viewer_->plot_values().header_lines, lines);
+  QComboBox* axis = control<QComboBox>("energy_axis_choice");
+  QCOMPARE(axis->itemText(1), QString("Tube voltage (100 keV)"));
+  QVERIFY(QFile::remove(QDir(folder).filePath("beam.csv")));
 }
 
 QTEST_MAIN(TestResultsViewer)

@@ -6,15 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "io/data_files.h"
 #include "engine_test_support.h"
-#include "foundation/fixed_fields.h"
 #include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
+#include "io/data_files.h"
 
 namespace drevik {
 namespace {
@@ -242,13 +243,16 @@ void expect_input_error(const std::function<void()>& load, const fs::path& file,
   }
 }
 
+// A committed or valid file changed so that it breaks a rule, and where and how the loader must say so.
+struct BadFileCase {
+  const char* what;
+  std::function<void(Lines&)> change;
+  int line;
+  const char* fragment;
+};
+
 TEST_F(DataTables, BadAttenuationFiles) {
-  const struct {
-    const char* what;
-    std::function<void(Lines&)> change;
-    int line;
-    const char* fragment;
-  } cases[] = {
+  const BadFileCase cases[] = {
       {"599 lines", [](Lines& l) { l.pop_back(); }, 600, "missing: the file ends after line 599"},
       {"empty file", [](Lines& l) { l.clear(); }, 1, "missing"},
       {"field 3 not a number", [](Lines& l) { l[16].replace(22, 13, "    abc      "); }, 17,
@@ -398,6 +402,62 @@ TEST_F(DataTables, MissingFiles) {
   expect_input_error([&] { load_attenuation_table(absent, attenuation); }, absent, 0, "cannot be opened");
   expect_input_error([&] { load_material_tables(folder_.path(), 150.0F, material); }, folder_.path(), 0,
                      "cannot be opened");
+}
+
+// The lines of the committed mu_en.dat: its 5 comment lines, then air (line 6, records 7-28),
+// water (line 29, records 30-49) and soft tissue (line 50, records 51-83).
+Lines energy_absorption_lines() {
+  std::ifstream in(committed(kEnergyAbsorptionFileName));
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(DataTables, EnergyAbsorptionFileLayoutAndBadFiles) {
+  // The committed file reads, also with CR LF line ends, blank and '#' lines between records.
+  Lines good = energy_absorption_lines();
+  ASSERT_EQ(good.size(), 83U);
+  good.insert(good.begin() + 28, "# water follows");
+  good.insert(good.begin() + 28, "");
+  EnergyAbsorptionData data;
+  load_energy_absorption_data(write(kEnergyAbsorptionFileName, joined(good, "\r\n") + "\r\n\n# end\n"), data);
+  EXPECT_EQ(data.of(AbsorbingMaterial::air).record_count, 22);
+  EXPECT_EQ(data.of(AbsorbingMaterial::water).record_count, 20);
+  EXPECT_EQ(data.of(AbsorbingMaterial::soft_tissue).record_count, 33);
+  const BadFileCase cases[] = {
+      {"empty file", [](Lines& l) { l.clear(); }, 1,
+       "missing: the file ends after line 0, expected the line \"material air"},
+      {"ends in the water table", [](Lines& l) { l.resize(40); }, 41,
+       "missing: the file ends after line 40, expected 20 lines"},
+      {"materials out of order", [](Lines& l) { l[5] = "material water 22"; }, 6,
+       "expected the line \"material air <count>\""},
+      {"count not whole", [](Lines& l) { l[28] = "material water 2.5"; }, 29, "whole number 2 to 64, found \"2.5\""},
+      {"count too large", [](Lines& l) { l[28] = "material water 65"; }, 29, "whole number 2 to 64"},
+      {"one number on a record", [](Lines& l) { l[10] = "   4.00000"; }, 11, "two numbers"},
+      {"not a number", [](Lines& l) { l[10] = "   4.00000 7.6x"; }, 11, "two numbers"},
+      {"zero coefficient", [](Lines& l) { l[30] = "   1.50000 0"; }, 31,
+       "must be positive and at most 100000 cm2/g, found 0"},
+      {"coefficient too large", [](Lines& l) { l[30] = "   1.50000 2e5"; }, 31, "found 200000"},
+      {"infinite coefficient", [](Lines& l) { l[30] = "   1.50000 1e999"; }, 31, "two numbers"},
+      {"negative energy", [](Lines& l) { l[6] = "  -1.00000 3.599E+03"; }, 7, "the energy must be positive"},
+      {"energies fall", [](Lines& l) { std::swap(l[12], l[13]); }, 14, "the energies must rise"},
+      {"an energy three times", [](Lines& l) { l[12] = "   3.20290 1.500E+02"; }, 13, "the energies must rise"},
+      {"an edge at the end", [](Lines& l) { l[27] = "   200.00000 2.872E-02"; }, 28, "not at either end"},
+      {"not up to 300 keV", [](Lines& l) { l[27] = "   250.00000 2.872E-02"; }, 28,
+       "must cover 1 to 300 keV, found 1 to 250 keV"},
+      {"not down to 1 keV", [](Lines& l) { l[6] = "   1.20000 3.599E+03"; }, 28, "found 1.2 to 300 keV"},
+      {"something after the tables", [](Lines& l) { l.push_back("material bone 2"); }, 84,
+       "expected the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines lines = energy_absorption_lines();
+    c.change(lines);
+    const fs::path file = write(kEnergyAbsorptionFileName, joined(lines));
+    expect_input_error([&] { load_energy_absorption_data(file, data); }, file, c.line, c.fragment);
+  }
+  const fs::path absent = folder_.path() / "absent.dat";
+  expect_input_error([&] { load_energy_absorption_data(absent, data); }, absent, 0, "cannot be opened");
 }
 
 // Runs `body` with the working folder changed to `folder`.

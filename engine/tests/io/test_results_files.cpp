@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "beam_file.h"
 #include "engine_test_support.h"
 #include "file_names.h"
 #include "foundation/errors.h"
@@ -141,6 +142,7 @@ TEST(WriteRunFiles, WritesTheResultsAndTheirCompanions) {
   EXPECT_EQ(sigma, sigma_file_text(conditions, result->deviations));
   EXPECT_NE(sigma.find("\r\n  50.0,0,0,0,0,0,0,0,0,0,0,2.64575,0,0,"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "run 2_summary.csv"));
+  EXPECT_EQ(read_file(folder.path() / "run 2_beam.csv"), beam_file_text(*result));
   EXPECT_FALSE(has_temporary_file(folder.path()));
 }
 
@@ -202,6 +204,31 @@ TEST(RunFilesMismatch, TakesOnlyWholeFilesOfTheSameRun) {
     }
     EXPECT_EQ(run_files_mismatch(conditions, results, run_lines), c.mismatch) << c.what;
   }
+}
+
+TEST(BeamFile, LongFormWithTheBackscatterFactorsUncertainty) {
+  auto result = std::make_unique<RunResult>();
+  result->beam = {2.5, 3.75, 2.5 / 3.75, 0.08, 42.0, 31.5, 0.02};
+  // Air kerma at the surface counter: 0.025 +- 0.0005 uGy (one depth's moments).
+  result->statistics.moment_total[1][kMomentAirKermaPrimary] = 0.02;
+  result->statistics.moment_total[1][kMomentAirKermaScatter] = 0.005;
+  result->statistics.moment_covariance[1][kMomentAirKermaScatter][kMomentAirKermaScatter] = 0.0005 * 0.0005;
+  const std::string text = beam_file_text(*result);
+  EXPECT_EQ(text,
+            "quantity,value,sd,unit\nhvl1_al,2.50000,0,mm Al\nhvl2_al,3.75000,0,mm Al\n"
+            "homogeneity_coefficient,0.666667,0,1\nhvl1_cu,0.0800000,0,mm Cu\nmean_energy,42.0000,0,keV\n"
+            "effective_energy,31.5000,0,keV\nair_kerma_free_in_air,0.0200000,0,uGy\nbackscatter_factor,1.25000,0."
+            "0250000,1\n");
+  std::string problem;
+  const auto read = common::parse_beam_text(text, &problem);
+  ASSERT_TRUE(read) << problem;
+  EXPECT_EQ(read->value[7], 1.25);
+  // A beam without photons: empty values and no uncertainty.
+  result->beam = {};
+  result->beam.hvl1_al_mm = std::nan("");
+  const std::string empty = beam_file_text(*result);
+  EXPECT_NE(empty.find("\nhvl1_al,,,mm Al\n"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("\nbackscatter_factor,,,1\n"), std::string::npos) << empty;
 }
 
 TEST(CompanionFile, KeepsTheFolderOfTheResultsFile) {

@@ -11,13 +11,14 @@
 #include <random>
 #include <vector>
 
-#include "physics/angular_densities.h"
-#include "transport/counter_geometry.h"
-#include "io/data_files.h"
+#include "engine_test_support.h"
 #include "foundation/gauss_legendre.h"
-#include "physics/scattering_samplers.h"
 #include "foundation/lagged_fibonacci.h"
+#include "io/data_files.h"
+#include "physics/angular_densities.h"
+#include "physics/scattering_samplers.h"
 #include "scattering_fixtures.h"
+#include "transport/counter_geometry.h"
 #include "transport/photon_loop.h"
 
 namespace drevik {
@@ -197,6 +198,35 @@ TEST_F(WaterDensities, OutgoingBinSharesMatchTheSamplersEnergies) {
     std::printf("outgoing bins %6.2f keV: bins %d..%d, share at or above 2 keV %.4f, chi-square %.1f for %d\n", energy,
                 shares->lowest_bin, shares->highest_bin, kept, chi.value, chi.degrees);
     EXPECT_LT(chi.value, chi_square_limit(std::max(chi.degrees, 1))) << energy << " keV";
+  }
+}
+
+TEST_F(WaterDensities, OutgoingKermaIsTheMeanOverTheSamplersEnergies) {
+  // The kerma of the outgoing photons at their exact energies: the mean of E' mu_en/rho(E')
+  // over the sampler's outgoing energies (0 below the cut-off), air and water.
+  RandomGenerator generator;
+  seed_generator(generator);
+  constexpr int kEvents = 200000;
+  const EnergyAbsorptionData& data = testing::committed_energy_absorption();
+  const AbsorberPair absorbers = {&data.of(AbsorbingMaterial::air), &data.of(AbsorbingMaterial::water)};
+  for (const float energy : {2.01F, 30.0F, 60.3F, 150.0F}) {
+    auto shares = std::make_unique<OutgoingBinShares>();
+    incoherent_outgoing_bin_shares(*angular_, energy, *shares, &absorbers);
+    for (std::size_t m = 0; m < absorbers.size(); ++m) {
+      double sum = 0.0;
+      double squares = 0.0;
+      for (int i = 0; i < kEvents; ++i) {
+        const float e = sample_incoherent(energy, material_->form_factor, transport_->scattering, generator).energy_kev;
+        const double k = e < kEnergyCutoffKev ? 0.0 : kerma_per_fluence_kev_cm2_per_g(*absorbers[m], e);
+        sum += k;
+        squares += k * k;
+      }
+      const double mean = sum / kEvents;
+      const double error = std::sqrt(std::max(0.0, squares / kEvents - mean * mean) / kEvents);
+      std::printf("outgoing kerma %6.2f keV, material %zu: %.6g, sampled %.6g +- %.2g\n", energy, m,
+                  shares->absorbed[m], mean, error);
+      EXPECT_NEAR(shares->absorbed[m], mean, 4.0 * error + 1e-12) << energy << " keV";
+    }
   }
 }
 

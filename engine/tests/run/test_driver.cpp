@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,7 @@ TEST(CommandLine, ASeedGivesTheSameFilesAndAnotherSeedOthers) {
   EXPECT_FALSE(std::filesystem::exists(path / "run1.csv"));  // --output wins over the name in B2F.dat
   EXPECT_EQ(read_file(path / "a.csv"), read_file(path / "b.csv"));
   EXPECT_EQ(read_file(path / "a_sigma.csv"), read_file(path / "b_sigma.csv"));
+  EXPECT_EQ(read_file(path / "a_beam.csv"), read_file(path / "b_beam.csv"));
   EXPECT_EQ(drevik::testing::summary_data(read_file(path / "a_summary.csv")),
             drevik::testing::summary_data(read_file(path / "b_summary.csv")));
   EXPECT_NE(read_file(path / "a.csv"), read_file(path / "c.csv"));
@@ -276,7 +278,7 @@ TEST(CommandLine, WithOptionsTheRunTalksButNeverWaits) {
   EXPECT_NE(run.output.find("  ---         300 /        300\n"), std::string::npos);  // piped: one line per bin
   EXPECT_EQ(run.output.find("Enter"), std::string::npos);
   EXPECT_NE(run.output.find("計算結果は run1.csv に保存しました"), std::string::npos);
-  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv"}) {
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
   }
 }
@@ -414,9 +416,11 @@ TEST(CommandLine, ADiscFullLeavesTheEarlierRunAsItWas) {
   folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
   ASSERT_EQ(drevik::testing::run_engine_command(path, "--quiet --seed 1").exit_status, 0);
   std::map<std::string, std::string> earlier;
-  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv"}) earlier[name] = read_file(path / name);
-  for (const auto& [failing_write, named] :
-       std::vector<std::pair<int, std::string>>{{1, "run1_sigma.csv"}, {2, "run1_summary.csv"}, {3, "run1.csv"}}) {
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
+    earlier[name] = read_file(path / name);
+  }
+  for (const auto& [failing_write, named] : std::vector<std::pair<int, std::string>>{
+           {1, "run1_sigma.csv"}, {2, "run1_summary.csv"}, {3, "run1_beam.csv"}, {4, "run1.csv"}}) {
     EngineOptions options;
     options.conditions_file = path / "B2F.dat";
     options.output_file = path / "run1.csv";
@@ -440,11 +444,59 @@ TEST(CommandLine, ADiscFullLeavesTheEarlierRunAsItWas) {
   }
 }
 
+TEST(CommandLine, ASpectrumFileTakesTheTubeModelsPlaceAndTheFilesSaySo) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+  folder.write("beam 1.txt", "# exported\r\n# Energy [keV];Fluence\r\n20.0;0\r\n60.0;2.5e5\r\n99.8;0\r\n");
+  const auto run = drevik::testing::run_engine_command(folder.path(), "--spectrum 'beam 1.txt' --output f.csv");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.output.find("入射Ｘ線スペクトル：ファイル beam 1.txt による"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("最高エネルギー  100.0 [keV]"), std::string::npos) << run.output;
+  const std::string results = read_file(folder.path() / "f.csv");
+  const std::string expected_lines =
+      " Incident spectrum from a file, no tube model\r\n"
+      " Tube potential =  100.0 [kV]\r\n"
+      " Target angle   = not applied\r\n"
+      " Inherent filtration = not applied\r\n"
+      " Aliminum filter = not applied\r\n"
+      " Copper filter   = not applied\r\n"
+      " Field diameter  =   10.0 [cm]\r\n"
+      " Incident photons/cm2  =         10.\r\n"
+      " by spectrum file beam 1.txt\r\n"
+      " in water phantom\r\n";
+  EXPECT_EQ(results.substr(0, expected_lines.size()), expected_lines);
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 11 + 200);  // bins up to 100 keV
+  const std::string sigma = read_file(folder.path() / "f_sigma.csv");
+  EXPECT_EQ(sigma.substr(0, expected_lines.size()), expected_lines);
+  const std::string summary = read_file(folder.path() / "f_summary.csv");
+  EXPECT_NE(summary.find("# condition: by spectrum file beam 1.txt\n# condition: in water phantom\n"),
+            std::string::npos);
+  EXPECT_NE(summary.find("\n# spectrum_file: beam 1.txt\n"), std::string::npos) << summary;
+
+  // Refused spectra: a message naming the file and the line, status 1, no files.
+  folder.write("bad.txt", "10 1\n20 2\n20 3\n");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {{"--spectrum missing.txt", "missing.txt: cannot open the spectrum file"},
+               {"--quiet --spectrum bad.txt", "bad.txt, line 3: expected energies that rise"},
+               {"--spectrum ''", "expected a file name"},
+               {"--spectrum", "--spectrum"}};
+  for (const auto& c : cases) {
+    const auto refused =
+        drevik::testing::run_engine_command(folder.path(), "--output g.csv " + std::string(c.arguments));
+    EXPECT_EQ(refused.exit_status, 1) << c.arguments;
+    EXPECT_NE(refused.errors.find(c.message), std::string::npos) << c.arguments << ": " << refused.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "g.csv")) << c.arguments;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "g_summary.csv")) << c.arguments;
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   const ScratchFolder folder;
   const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version"}) {
+  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const auto version = drevik::testing::run_engine_command(folder.path(), "--version");

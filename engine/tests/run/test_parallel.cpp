@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_test_support.h"
+#include "file_names.h"
 
 namespace drevik {
 namespace {
@@ -133,7 +135,8 @@ TEST(ParallelRun, ProcessesThatReadDifferentFilesStopTogether) {
     }
     if (*c.message == '\0') {
       EXPECT_EQ(status, 0) << c.what << ": " << errors;
-      EXPECT_EQ(written.size(), 7U) << c.what;  // two runs of three files, and sweep_summary.csv
+      // Two runs, each a results file and its companions, and sweep_summary.csv.
+      EXPECT_EQ(written.size(), 2 * (1 + common::kCompanionSuffixes.size()) + 1) << c.what;
       continue;
     }
     EXPECT_NE(status, 0) << c.what;
@@ -172,6 +175,17 @@ TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
   // Six depths for each of the two runs, after the heading.
   const std::string summary = read_file(path / "sweep_summary.csv");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
+  // The row, its conditions and seed, the summary's 15 + 14 columns, the estimator, the beam's
+  // 8 quantities with their uncertainties: 59 fields on every line.
+  std::istringstream lines(summary);
+  std::string heading_line;
+  std::getline(lines, heading_line);
+  EXPECT_NE(heading_line.find(",seed,depth_cm,"), std::string::npos) << heading_line;
+  EXPECT_NE(heading_line.find(",kerma_scatter_to_primary_sd,estimator,hvl1_al,hvl1_al_sd,"), std::string::npos);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 58) << line;
+    EXPECT_NE(line.find(",counting,"), std::string::npos) << line;
+  }
   // Run again after one results file is gone: only that row runs.
   const std::string a_before = read_file(path / "a_summary.csv");
   std::filesystem::remove(path / "b.csv");
@@ -181,6 +195,43 @@ TEST(Sweep, RunsGoodRowsNamesBadOnesAndResumes) {
   EXPECT_NE(again.output.find("line 4: b.csv written"), std::string::npos) << again.output;
   EXPECT_EQ(read_file(path / "a_summary.csv"), a_before);  // not run again
   EXPECT_TRUE(std::filesystem::exists(path / "b.csv"));
+}
+
+TEST(Sweep, ASpectrumFileColumnAndTheSpectrumOption) {
+  const ScratchFolder folder;
+  const auto path = folder.path();
+  folder.write("s.txt", "# a\n20 0\n60 1\n99.8 0\n");
+  folder.write("t.txt", "10 1\n40 1\n");
+  folder.write("table.csv",
+               "spectrum_file,tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,"
+               "field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,results_name\n"
+               "s.txt,150,12,2.5,2,0.2,10,20,2,1,1,a.csv\n"
+               ",150,12,2.5,2,0.2,10,20,2,1,1,b.csv\n");
+  const auto first = run_engine_command(path, "--sweep table.csv --quiet");
+  ASSERT_EQ(first.exit_status, 0) << first.errors;
+  const std::string a = read_file(path / "a.csv");
+  EXPECT_EQ(a.substr(0, a.find("\r\n")), " Incident spectrum from a file, no tube model");
+  EXPECT_NE(a.find(" Tube potential =  100.0 [kV]\r\n"), std::string::npos);
+  EXPECT_NE(a.find(" by spectrum file s.txt\r\n"), std::string::npos);
+  EXPECT_NE(read_file(path / "b.csv").find(" by Tucker formula\r\n"), std::string::npos);
+  // The sweep summary names each row's file in a last column, empty for the tube model.
+  const std::string summary = read_file(path / "sweep_summary.csv");
+  const std::string heading = summary.substr(0, summary.find('\n'));
+  EXPECT_EQ(heading.substr(heading.rfind(',') + 1), "spectrum_file");
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
+  EXPECT_NE(summary.find("\n2,a.csv,150.000,"), std::string::npos);
+  EXPECT_NE(summary.find(",s.txt\n"), std::string::npos);
+  EXPECT_NE(summary.find("\n3,b.csv,150.000,"), std::string::npos);
+  EXPECT_EQ(summary.substr(summary.rfind(',', summary.size() - 2)), ",\n");  // b's row, the model
+
+  // Run again with --spectrum: the done row with its file is not run again, and a row without
+  // a file of its own takes the option's.
+  std::filesystem::remove(path / "b.csv");
+  const auto again = run_engine_command(path, "--sweep table.csv --spectrum t.txt");
+  ASSERT_EQ(again.exit_status, 0) << again.errors;
+  EXPECT_NE(again.output.find("line 2: a.csv is there already"), std::string::npos) << again.output;
+  EXPECT_NE(read_file(path / "b.csv").find(" Tube potential =   40.0 [kV]\r\n"), std::string::npos);
+  EXPECT_NE(read_file(path / "b.csv").find(" by spectrum file t.txt\r\n"), std::string::npos);
 }
 
 }  // namespace

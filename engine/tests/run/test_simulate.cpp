@@ -2,14 +2,16 @@
 // uncertainties against the spread of independent seeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "run/simulate.h"
 #include "io/run_conditions_file.h"
 #include "run/prepare_run.h"
+#include "run/simulate.h"
 #include "scoring/statistics.h"
 
 namespace drevik {
@@ -43,7 +45,12 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
                                  {"scatter/primary", &DepthSummary::scatter_to_primary},
                                  {"mean keV primary", &DepthSummary::mean_kev_primary},
                                  {"mean keV scatter", &DepthSummary::mean_kev_scatter},
-                                 {"mean keV total", &DepthSummary::mean_kev_total}};
+                                 {"mean keV total", &DepthSummary::mean_kev_total},
+                                 {"air kerma primary", &DepthSummary::air_kerma_primary},
+                                 {"air kerma total", &DepthSummary::air_kerma_total},
+                                 {"dose scatter", &DepthSummary::dose_scatter},
+                                 {"dose total", &DepthSummary::dose_total},
+                                 {"kerma S/P", &DepthSummary::kerma_scatter_to_primary}};
   constexpr int kQuantityCount = static_cast<int>(std::size(quantities));
   // values[depth][quantity][seed] and the reported variances.
   std::vector<double> values(kDepthCount * kQuantityCount * kSeeds);
@@ -94,7 +101,8 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(fixed->statistics, depth);
     const DepthSummary b = summarise_depth(seeded->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter}) {
+    for (const auto member :
+         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total, &DepthSummary::dose_total}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value), 3.0 * std::hypot(x.sd, y.sd)) << "depth index " << depth;
@@ -122,12 +130,15 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const DepthSummary a = summarise_depth(counted->statistics, depth);
     const DepthSummary b = summarise_depth(scored->statistics, depth);
-    for (const auto member : {&DepthSummary::primary, &DepthSummary::scatter}) {
+    for (const auto member :
+         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
+          &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary, &DepthSummary::dose_scatter}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
     }
     EXPECT_EQ(b.primary.sd, 0.0) << depth;
+    EXPECT_EQ(b.dose_primary.sd, 0.0) << depth;
     // Far less noise in the scatter for the same number of histories.
     EXPECT_LT(b.scatter.sd / b.scatter.value / std::sqrt(scale), 0.4 * a.scatter.sd / a.scatter.value) << depth;
   }
@@ -135,6 +146,50 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   const auto one_thread = simulate(*setup, expected);
   EXPECT_EQ(one_thread->statistics.tally, scored->statistics.tally);
   EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
+}
+
+// The expected-value estimator's kerma: over 16 seeds the spread of each depth's scatter air
+// kerma, dose and kerma ratio matches the reported uncertainty (the median of the ratios within
+// 0.85..1.15; a single ratio of 16 seeds scatters by about 18 %, so each is held to 0.55..1.6).
+TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
+  constexpr int kSeeds = 16;
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  const std::array<ValueWithUncertainty DepthSummary::*, 4> members = {
+      &DepthSummary::air_kerma_scatter, &DepthSummary::dose_scatter, &DepthSummary::dose_total,
+      &DepthSummary::kerma_scatter_to_primary};
+  std::vector<double> values(kDepthCount * members.size() * kSeeds);
+  std::vector<double> reported(kDepthCount * members.size(), 0.0);
+  for (int seed = 0; seed < kSeeds; ++seed) {
+    RunOptions options;
+    options.seed = 7100 + static_cast<std::uint64_t>(seed);
+    options.estimator = Estimator::expected;
+    const auto result = simulate(*setup, options);
+    for (int depth = 1; depth <= kDepthCount; ++depth) {
+      const DepthSummary summary = summarise_depth(result->statistics, depth);
+      for (std::size_t q = 0; q < members.size(); ++q) {
+        const std::size_t at = static_cast<std::size_t>(depth - 1) * members.size() + q;
+        values[at * kSeeds + static_cast<std::size_t>(seed)] = (summary.*members[q]).value;
+        reported[at] += std::pow((summary.*members[q]).sd, 2) / kSeeds;
+      }
+    }
+  }
+  std::vector<double> ratios;
+  for (std::size_t at = 0; at < reported.size(); ++at) {
+    double mean = 0.0;
+    for (int seed = 0; seed < kSeeds; ++seed) mean += values[at * kSeeds + static_cast<std::size_t>(seed)] / kSeeds;
+    double spread = 0.0;
+    for (int seed = 0; seed < kSeeds; ++seed)
+      spread += std::pow(values[at * kSeeds + static_cast<std::size_t>(seed)] - mean, 2) / (kSeeds - 1);
+    ratios.push_back(std::sqrt(spread / reported[at]));
+    EXPECT_GT(ratios.back(), 0.55) << at;
+    EXPECT_LT(ratios.back(), 1.6) << at;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double median = 0.5 * (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]);
+  std::printf("expected estimator, 16 seeds: observed / reported sd, median %.3f (%.3f..%.3f)\n", median,
+              ratios.front(), ratios.back());
+  EXPECT_GT(median, 0.85);
+  EXPECT_LT(median, 1.15);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "file_names.h"
 #include "run/process_group.h"
 #include "run/sweep_runner.h"
 
@@ -43,6 +44,15 @@ std::map<std::string, std::string> files_of(const std::filesystem::path& folder)
     files[name] = entry.is_regular_file() ? read_file(entry.path()) : "(not a file)";
   }
   return files;
+}
+
+// A run's files: its results file and every companion.
+std::vector<std::string> run_files(const std::string& results_name) {
+  std::vector<std::string> names = {results_name};
+  for (const std::string_view suffix : common::kCompanionSuffixes) {
+    names.push_back(common::companion_name(results_name, suffix));
+  }
+  return names;
 }
 
 // The results names the rows of sweep_summary.csv carry, once each.
@@ -93,10 +103,11 @@ TEST(SweepRunner, ARowThatCannotBeWrittenIsReportedAndTheOthersRun) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     EXPECT_EQ(summary_names(path), (std::vector<std::string>{"a.csv", "c.csv"})) << c.what;
     auto after = files_of(path);
-    for (const char* written :
-         {"a.csv", "a_sigma.csv", "a_summary.csv", "c.csv", "c_sigma.csv", "c_summary.csv", "sweep_summary.csv"}) {
-      EXPECT_EQ(after.erase(written), 1U) << c.what << ": " << written;
+    for (const char* run : {"a.csv", "c.csv"}) {
+      for (const std::string& written : run_files(run))
+        EXPECT_EQ(after.erase(written), 1U) << c.what << ": " << written;
     }
+    EXPECT_EQ(after.erase("sweep_summary.csv"), 1U) << c.what;
     EXPECT_EQ(after, before) << c.what;
   }
 }
@@ -154,7 +165,7 @@ TEST(SweepRunner, ResumesOnlyFromWholeFilesOfTheSameRow) {
     const auto again = run_engine_command(path, std::string("--sweep t.csv ") + c.second_options);
     EXPECT_EQ(again.exit_status, 0) << c.what << again.errors;
     EXPECT_NE(again.output.find(c.said), std::string::npos) << c.what << ": " << again.output;
-    for (const char* name : {"a.csv", "a_sigma.csv", "a_summary.csv"}) {
+    for (const std::string& name : run_files("a.csv")) {
       EXPECT_TRUE(std::filesystem::is_regular_file(path / name)) << c.what << ": " << name;
     }
     // The summary's row states the conditions of the files it was made from, whose summary
@@ -194,8 +205,10 @@ TEST(SweepRunner, ADiscFullInTheMiddleLeavesTheEarlierRunOfThatRow) {
   std::filesystem::current_path(path);
   int status = 0;
   {
-    // Rows run one after the other: writes 1-3 are a.csv's files; write 5, b.csv's summary, fails.
-    const drevik::testing::FailingDisk disk(5, 5);
+    // Rows run one after the other, each writing its companions, then its results file:
+    // a.csv's first, then b.csv's, whose second write (its summary) fails.
+    const auto per_run = static_cast<int>(run_files("a.csv").size());
+    const drevik::testing::FailingDisk disk(per_run + 2, per_run + 2);
     status = run_sweep(options, console, errors, one_process);
   }
   std::filesystem::current_path(working_folder);
@@ -207,8 +220,8 @@ TEST(SweepRunner, ADiscFullInTheMiddleLeavesTheEarlierRunOfThatRow) {
       << said;
   auto after = files_of(path);
   for (const auto& [name, bytes] : earlier) EXPECT_EQ(after[name], bytes) << name;
-  for (const char* written : {"a.csv", "a_sigma.csv", "a_summary.csv", "c.csv", "c_sigma.csv", "c_summary.csv"}) {
-    EXPECT_TRUE(after.count(written) == 1) << written;
+  for (const char* run : {"a.csv", "c.csv"}) {
+    for (const std::string& written : run_files(run)) EXPECT_TRUE(after.count(written) == 1) << written;
   }
   EXPECT_EQ(summary_names(path), (std::vector<std::string>{"a.csv", "c.csv"})) << said;
 }

@@ -11,14 +11,15 @@
 #include <numbers>
 #include <random>
 
-#include "physics/angular_densities.h"
-#include "transport/counter_geometry.h"
-#include "io/data_files.h"
-#include "scoring/expected_scorer.h"
-#include "physics/scattering_samplers.h"
-#include "transport/geometry.h"
+#include "engine_test_support.h"
 #include "foundation/lagged_fibonacci.h"
+#include "io/data_files.h"
+#include "physics/angular_densities.h"
+#include "physics/scattering_samplers.h"
 #include "scattering_fixtures.h"
+#include "scoring/expected_scorer.h"
+#include "transport/counter_geometry.h"
+#include "transport/geometry.h"
 #include "transport/photon_loop.h"
 
 namespace drevik {
@@ -522,6 +523,31 @@ TEST_F(WaterPhantom, InCounterScoreIsTheMeanOfTheWholeSphereNextEventScore) {
   EXPECT_NEAR(scored.mean(5), total, 4.0 * scored.error(5));
   EXPECT_NEAR(total, 1.0 - shares.photoelectric_share, 1e-6);  // nothing below the cut-off at 50 keV
   EXPECT_EQ(in_counter->coherent.bin, 100);
+}
+
+TEST_F(WaterPhantom, TabulatedInCounterKermaMatchesTheIntegral) {
+  // The in-counter kerma of scattered flights comes from a table in ln E; it must give the
+  // integral over the exact outgoing energies to 1e-5, between nodes and near the cut-off.
+  const CounterKerma kerma(testing::committed_energy_absorption(), 1);
+  auto table = std::make_unique<InCounterKermaTable>();
+  prepare_in_counter_kerma(*angular_, kerma, *table);
+  auto tabulated = std::make_unique<InCounterScore>();
+  auto integrated = std::make_unique<InCounterScore>();
+  double largest = 0.0;
+  for (const float energy : {2.003F, 2.7F, 3.2F, 7.31F, 19.99F, 33.3F, 61.7F, 149.9F, 250.1F, 299.9F}) {
+    const InteractionShares shares = shares_at(energy);
+    in_counter_collision_score(energy, shares, *angular_, *tabulated, &kerma, table.get());
+    in_counter_collision_score(energy, shares, *angular_, *integrated, &kerma);
+    for (std::size_t m = 0; m < kKermaMaterialCount; ++m) {
+      const double difference = std::fabs(tabulated->kerma_ugy[m] / integrated->kerma_ugy[m] - 1.0);
+      largest = std::max(largest, difference);
+      EXPECT_LT(difference, 1e-5) << energy << " keV, material " << m;
+    }
+    // The counts are the same either way.
+    EXPECT_EQ(tabulated->incoherent.lowest_bin, integrated->incoherent.lowest_bin) << energy;
+    EXPECT_EQ(tabulated->incoherent.share, integrated->incoherent.share) << energy;
+  }
+  std::printf("tabulated in-counter kerma: largest relative difference %.2e\n", largest);
 }
 
 }  // namespace

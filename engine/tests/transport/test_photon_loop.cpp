@@ -65,6 +65,7 @@ std::unique_ptr<RunSetup> synthetic_setup(float tube_voltage_kv, float field_pho
   setup->conditions.field_diameter_cm = 10.0F;
   setup->derived.field_photon_count = field_photon_count;
   fill_water_like(setup->material);
+  setup->energy_absorption = testing::committed_energy_absorption();
   return setup;
 }
 
@@ -261,7 +262,7 @@ TEST(RunTransport, OneHistoryTakesItsDrawsInOrder) {
     fill_water_like(setup->material, c.incoherent_scale);
     complete_run_setup(*setup);
     RandomGenerator generator = scripted(c.draws);
-    auto scorer = std::make_unique<CountingScorer>();
+    auto scorer = std::make_unique<CountingScorer>(CounterKerma(setup->energy_absorption, 1));
     auto sums = std::make_unique<ScoreSums>();
     TransportWorkspace workspace;
     run_histories(*setup, c.bin, 1, generator, *scorer, *sums, workspace);
