@@ -293,7 +293,9 @@ std::string results_name_problem(const std::filesystem::path& results_file,
   }
   std::error_code error;
   for (const std::filesystem::path& input : inputs) {
-    if (std::filesystem::equivalent(input, results_file, error)) {
+    // The same file, or (for one not there yet) the same name.
+    if (std::filesystem::equivalent(input, results_file, error) ||
+        input.lexically_normal() == results_file.lexically_normal()) {
       return "the results file " + results_file.string() + " is an input of this run (" + input.string() +
              "); expected another name";
     }

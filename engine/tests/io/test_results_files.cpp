@@ -165,6 +165,7 @@ TEST(RunFilesMismatch, TakesOnlyWholeFilesOfTheSameRun) {
       {"results missing", "run1.csv", nullptr, "run1.csv is missing or unreadable"},
       {"sigma missing", "run1_sigma.csv", nullptr, "run1_sigma.csv is missing or unreadable"},
       {"summary missing", "run1_summary.csv", nullptr, "run1_summary.csv is missing or unreadable"},
+      {"beam file missing", "run1_beam.csv", nullptr, "run1_beam.csv is missing"},
       {"results of blank lines", "run1.csv", [](const std::string&) { return std::string(311 * 2, '\n'); },
        "run1.csv states other conditions"},
       {"results of other conditions", "run1.csv",

@@ -138,6 +138,13 @@ TEST(SweepTable, RefusesNamesThatCannotBeWrittenTogether) {
       EXPECT_NE(problem.find(refusal), std::string::npos) << c.what << ": " << problem;
     }
   }
+  // A row may not write what another row reads as its spectrum file, even before it exists.
+  const ScratchFolder folder;
+  folder.write("t.csv", kHeading + ",spectrum_file\n" + kValues + ",a.csv,s.txt\n" + kValues + ",c.csv,a.csv\n");
+  const std::vector<SweepRow> rows = read_sweep_table(folder.path() / "t.csv", Charset::Utf8);
+  const std::string problem = sweep_names_problem(rows, "t.csv", "");
+  EXPECT_NE(problem.find("line 2: the results file a.csv is an input of this run (a.csv)"), std::string::npos)
+      << problem;
 }
 
 }  // namespace
