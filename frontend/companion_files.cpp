@@ -111,7 +111,7 @@ std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const R
   std::unique_ptr<ResultsFileContent> content = info.isFile() ? read_results_file(path) : nullptr;
   if (!content) return fail(" cannot be read as a table of 20 fields per row");
   if (const QString line = first_other_condition_line(content->header_lines, results.header_lines); !line.isEmpty()) {
-    return fail(" states other run conditions than the results file (" + line + ")");
+    return fail(" states other conditions than the results file (" + line + ")");
   }
   if (content->rows.loaded_row_count != results.rows.loaded_row_count) {
     return fail(QString(" has %1 rows, the results file %2")
@@ -119,9 +119,7 @@ std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const R
                     .arg(results.rows.loaded_row_count));
   }
   if (const QString field = field_beyond(path, max_standard_deviation); !field.isEmpty()) {
-    return fail(QString(" holds \"%1\", which is no standard uncertainty (expected a number from 0 to %2)")
-                    .arg(field)
-                    .arg(max_standard_deviation, 0, 'g', 16));
+    return fail(QString(" holds \"%1\", no standard uncertainty (0 to 2^53)").arg(field));
   }
   return content;
 }
@@ -194,7 +192,7 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
     }
   }
   if (const QString line = first_other_condition_line(stated, results->header_lines); !line.isEmpty()) {
-    return fail(" states other run conditions than the results file (" + line + ")");
+    return fail(" states other conditions than the results file (" + line + ")");
   }
   const bool counting = read->comment_value("estimator") == std::optional<std::string>("counting");
   if (const QString differ = totals_differ(table, results->rows, counting); !differ.isEmpty()) {

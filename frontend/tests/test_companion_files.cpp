@@ -112,7 +112,7 @@ void TestCompanionFiles::sigma_file_refused_data() {
   };
   QTest::newRow("another run's conditions")
       << QByteArray(own).replace("Tube potential =  150.0", "Tube potential =   80.0")
-      << "states other run conditions than the results file (line 2: \" Tube potential =   80.0 [kV]\")";
+      << "states other conditions than the results file (line 2: \" Tube potential =   80.0 [kV]\")";
   QTest::newRow("another row count") << viewer_test::results_file_text(150, 160)
                                      << "has 160 rows, the results file 300";
   QTest::newRow("cut short") << own.chopped(20) << "cannot be read";
@@ -172,7 +172,7 @@ void TestCompanionFiles::summary_of_the_results_file_data() {
   QTest::newRow("its own") << "counting" << QString() << 0.0 << QString();
   QTest::newRow("other conditions") << "counting"
                                     << " Tube potential =   80.0 [kV]" << 0.0
-                                    << "states other run conditions than the results file (line 2";
+                                    << "states other conditions than the results file (line 2";
   QTest::newRow("no condition lines") << "counting"
                                       << "drop" << 0.0 << "(line 1";
   QTest::newRow("another seed") << "counting" << QString() << 50.0

@@ -542,7 +542,7 @@ void TestResultsViewer::bands_and_summary_without_companions() {
   viewer_->set_folder_path(root_.filePath("sub"));
   QVERIFY(read_file("inner.csv").isEmpty());
   QVERIFY(!loaded_->sigma);
-  QVERIFY2(note->text().contains("inner_sigma.csv states other run conditions than the results file (line 2"),
+  QVERIFY2(note->text().contains("inner_sigma.csv states other conditions than the results file (line 2"),
            qPrintable(note->text()));
 }
 
