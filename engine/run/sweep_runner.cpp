@@ -97,7 +97,13 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   // that no process finds files another has written meanwhile.
   if (group.size() > 1) {
     std::error_code ignored;
-    const std::string more = std::filesystem::current_path(ignored).string() + '\n' + decisions;
+    std::string more = std::filesystem::current_path(ignored).string() + '\n' + decisions + '\n';
+    // The estimator, and the seed of rows without their own.
+    SweepRow without_seed;
+    without_seed.seed = engine_options.seed;
+    for (const std::string& line : run_description_lines(row_options(without_seed, engine_options, threads))) {
+      more += line + '\n';
+    }
     std::vector<std::filesystem::path> inputs = {table};
     for (const SweepRow& row : rows) {
       if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
