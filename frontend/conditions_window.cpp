@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <array>
 
+#include "companion_files.h"
 #include "conditions_file.h"
 #include "engine_launcher.h"
 #include "number_text.h"
@@ -147,6 +148,14 @@ void ConditionsWindow::confirm() {
     show_exclamation(this, QString("結果保存ファイル名が長すぎます\n.csv を含めて %1 バイトまでです (いまは %2 バイト)")
                                .arg(common::kResultsNameBytes)
                                .arg(results_name_bytes(ui_->Text8->text(), charset)));
+    return;
+  }
+  // A name ending like a companion file would be taken for one: the viewer would hide the
+  // results, and the run would write over the companion of another results file.
+  if (const QString name = ui_->Text8->text() + results_extension(); velmora::is_companion_file_name(name)) {
+    show_exclamation(this, QString("結果保存ファイル名 %1 は、結果ファイルに添えて書かれるファイル (_sigma.csv など) "
+                                   "と同じ終わり方です\n別の名前にしてください")
+                               .arg(name));
     return;
   }
   record.photons_per_cm2 = read_leading_number(ui_->Text7->text());

@@ -255,14 +255,23 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   loaded_.results = content->rows;
   loaded_.file_path = path;
   loaded_.tube_voltage_kv = tube_voltage_kv(content->header_lines).value_or(content->rows.loaded_row_count / 2.0);
-  std::unique_ptr<ResultsFileContent> sigma = read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix),
-                                                              content->rows.loaded_row_count, &loaded_.sigma_problem);
+  std::unique_ptr<ResultsFileContent> sigma =
+      read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix), *content, &loaded_.sigma_problem);
   loaded_.sigma = sigma ? std::make_unique<LoadedResults>(sigma->rows) : nullptr;
   const QString summary_path = companion_path(path, drevik::common::kSummarySuffix);
   loaded_.summary_file.reset();
   loaded_.summary_problem.clear();
-  if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
+  if (QFileInfo::exists(summary_path)) {
+    loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem, content.get());
+  }
   loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
+  // The beam file states no conditions of its own: it goes with the summary beside it, and not
+  // when that summary is another run's.
+  if (loaded_.beam_file && !loaded_.summary_problem.isEmpty()) {
+    loaded_.beam_file.reset();
+    loaded_.beam_problem =
+        QFileInfo(companion_path(path, drevik::common::kBeamSuffix)).fileName() + " goes with the summary not used";
+  }
 
   loaded_.plotted = plotted_file(QFileInfo(path).fileName(), *content, loaded_.sigma.get());
 

@@ -8,11 +8,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
+#include "foundation/text_escape.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
 #include "run/failures.h"
 #include "run/prepare_run.h"
+#include "run/process_agreement.h"
 #include "run/simulate.h"
 
 namespace drevik {
@@ -43,6 +45,17 @@ std::string progress_status(const RunProgress& progress, double elapsed_seconds)
   return text;
 }
 
+// Refuses a results file the run must not write (results_file_problem): from the name
+// line of the conditions file, or from the option that named it.
+void check_results_file(const std::filesystem::path& results, const std::vector<std::filesystem::path>& inputs,
+                        const std::string& named_by) {
+  std::string problem = results_name_problem(results, inputs);
+  if (problem.empty()) problem = results_place_problem(results);
+  if (problem.empty()) return;
+  if (named_by.rfind("--", 0) == 0) throw InputError(named_by, 0, problem);
+  throw InputError(named_by, common::kRunConditionsLineCount, problem);
+}
+
 }  // namespace
 
 int run_engine(Console& console) {
@@ -54,6 +67,8 @@ int run_engine(Console& console) {
     print(console, echo_lines(conditions));
     print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions);
+    check_results_file(results_file_name_text(conditions), {kRunConditionsFileName},
+                       std::string(kRunConditionsFileName));
     print(console, notice_lines());
     console.wait_for_enter();
     const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
@@ -85,18 +100,32 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   RunConditions conditions;
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
+  // The files the run reads besides the data files.
+  std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
+  if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
     if (talk) print(console, echo_lines(conditions));
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
-    check_run_conditions(conditions, engine_options.conditions_file.filename().string());
+    const std::string conditions_name = engine_options.conditions_file.filename().string();
+    check_run_conditions(conditions, conditions_name);
+    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
+                       engine_options.output_file ? "--output" : conditions_name);
     setup = prepare_run(conditions);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
   }
   if (failed_everywhere(group, error, errors)) return 1;
+  if (group.size() > 1) {
+    std::string run_lines;
+    for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
+    if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
+                                engine_options.conditions_file.filename().string(), errors)) {
+      return 1;
+    }
+  }
   if (talk) {
     std::string text = run_options_text(options);
     if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
@@ -142,7 +171,8 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   }
   if (talk) {
     console.line(" ");
-    console.line(" ---  計算結果は " + charset_to_utf8(results.string(), console.charset()) + " に保存しました ---");
+    console.line(" ---  計算結果は " + escaped_for_terminal(charset_to_utf8(results.string(), console.charset())) +
+                 " に保存しました ---");
   }
   return 0;
 }

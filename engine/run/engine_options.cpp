@@ -2,6 +2,8 @@
 
 namespace drevik {
 
+int max_thread_count() { return kThreadsPerCore * resolve_thread_count(0); }
+
 RunOptions run_options_from(const EngineOptions& engine_options) {
   RunOptions options;
   options.seed = engine_options.seed;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/fixed_fields.h"
+#include "foundation/text_escape.h"
 #include "run/console.h"
 #include "run/driver.h"
 #include "run/sweep_runner.h"
@@ -26,20 +28,24 @@ constexpr const char* kDescription =
 // A seed is a whole number 0 .. 2^64 - 1, written in decimal digits only.
 const CLI::Validator seed_validator(
     [](const std::string& text) -> std::string {
-      const bool digits =
-          !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
-      if (digits && (text.size() < 20 || text <= "18446744073709551615")) return "";
-      return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+      if (drevik::read_seed(text)) return "";
+      return "expected a whole number from 0 to 18446744073709551615, got '" +
+             drevik::escaped_for_terminal(text.substr(0, 40)) + "'";
     },
     "SEED");
 
-// Threads: a whole number, or "auto" (0) for all cores.
+// Threads: a whole number up to a few per core (each costs memory for its sums), or "auto"
+// (0) for all cores.
 const CLI::Validator thread_validator(
     [](const std::string& text) -> std::string {
       if (text == "auto") return "";
+      const int most = drevik::max_thread_count();
       const bool digits =
           !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
-      return digits ? "" : "expected a number of threads (0 or auto: all cores), got '" + text + "'";
+      if (digits && std::stoi(text) <= most) return "";
+      return "expected a number of threads from 1 to " + std::to_string(most) + " (" +
+             std::to_string(drevik::kThreadsPerCore) + " per core), or 0 or auto for all cores, got '" +
+             drevik::escaped_for_terminal(text.substr(0, 40)) + "'";
     },
     "N|auto");
 
@@ -55,11 +61,13 @@ int main(int argc, char** argv) {
   std::string output;
   std::string seed;
   app.add_option("--conditions", conditions, "Run-conditions file (default B2F.dat)");
-  app.add_option("--output", output, "Results file (default: the name on the conditions file's last line)");
+  auto* output_option =
+      app.add_option("--output", output, "Results file (default: the name on the conditions file's last line)");
   auto* seed_option =
-      app.add_option("--seed", seed,
-                     "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
-                     "derived from the seed and the block; without it, the fixed random sequence of the interactive run")
+      app.add_option(
+             "--seed", seed,
+             "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
+             "derived from the seed and the block; without it, the fixed random sequence of the interactive run")
           ->check(seed_validator);
   std::string threads;
   auto* threads_option =
@@ -70,7 +78,8 @@ int main(int argc, char** argv) {
   std::string sweep;
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
-                                      "results files exist already are not run again");
+                                      "results files exist already are not run again")
+                          ->excludes(output_option);
   std::string spectrum;
   auto* spectrum_option =
       app.add_option("--spectrum", spectrum,
@@ -99,7 +108,7 @@ int main(int argc, char** argv) {
   }
   options.conditions_file = conditions;
   if (!output.empty()) options.output_file = output;
-  if (seed_option->count() > 0) options.seed = std::stoull(seed);
+  if (seed_option->count() > 0) options.seed = drevik::read_seed(seed);
   if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
   if (sweep_option->count() > 0) options.sweep_table = sweep;
   if (spectrum_option->count() > 0) options.spectrum_file = spectrum;

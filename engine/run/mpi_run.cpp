@@ -2,9 +2,12 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace drevik {
 
@@ -35,6 +38,19 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
     int first = size_;
     MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     return first < size_ ? first : -1;
+  }
+
+  std::string first_process_bytes(const std::string& bytes) override {
+    std::uint64_t size = bytes.size();
+    MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    std::string received = rank_ == 0 ? bytes : std::string(size, '\0');
+    // In pieces that an int counts.
+    constexpr std::uint64_t kPieceBytes = 1 << 30;
+    for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
+      const auto piece = static_cast<int>(std::min(kPieceBytes, size - offset));
+      MPI_Bcast(received.data() + offset, piece, MPI_BYTE, 0, MPI_COMM_WORLD);
+    }
+    return received;
   }
 
   void abort_all() override {

@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -175,6 +180,9 @@ TEST(EngineProgram, BadRunConditionsStopWithAMessage) {
       {replace_line(4, "-01.000"), "B2F.dat, line 4", true},
       {replace_line(6, "-010.0"), "B2F.dat, line 6: field diameter", true},
       {replace_line(11, "    "), "B2F.dat, line 11: the results file name is blank", true},
+      // A results name ending like a companion would overwrite another run's companion.
+      {replace_line(11, "run0_sigma.csv"),
+       "B2F.dat, line 11: the results file name \"run0_sigma.csv\" ends like a companion file", true},
       // A fluence whose photon count overflows: refused before anything is written.
       {replace_line(7, "1e38"),
        "B2F.dat, line 7: incident photons per cm2 1e+38 over a field of 10 cm make inf photon histories", true},
@@ -286,6 +294,9 @@ TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
       {"--seed", "--seed"},
       {"--conditions missing.dat", "missing.dat: cannot open"},
       {"--quiet --conditions bad.dat", "bad.dat, line 1: tube voltage 350 kV"},
+      // Threads cost memory each: a few per core at most.
+      {"--threads 9999", "--threads: expected a number of threads from 1 to "},
+      {"--sweep t.csv --output x.csv", "--output excludes --sweep"},
   };
   for (const auto& c : cases) {
     const ScratchFolder folder;
@@ -299,6 +310,137 @@ TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
     std::vector<std::string> left = files_left(folder.path());
     std::erase(left, "bad.dat");
     EXPECT_TRUE(left.empty()) << c.arguments;
+  }
+}
+
+// What --output names must be a regular file the run may replace, and not an input of the run
+// nor a companion's name; refused before the run, with the file left as it was.
+TEST(CommandLine, RefusesOutputsItMustNotWrite) {
+  const struct {
+    const char* what;
+    const char* output;
+    void (*make)(const std::filesystem::path& folder);
+    const char* message;
+  } cases[] = {
+      {"a link to /dev/null", "null.csv",
+       [](const auto& folder) { std::filesystem::create_symlink("/dev/null", folder / "null.csv"); },
+       "--output: null.csv is a symbolic link"},
+      {"/dev/null itself", "/dev/null", [](const auto&) {}, "--output: /dev/null is not a regular file"},
+      {"a FIFO", "f.csv", [](const auto& folder) { mkfifo((folder / "f.csv").c_str(), 0644); },
+       "--output: f.csv is not a regular file"},
+      {"a folder", "d.csv", [](const auto& folder) { std::filesystem::create_directory(folder / "d.csv"); },
+       "--output: d.csv is a folder"},
+      {"a folder that does not exist", "missing/r.csv", [](const auto&) {},
+       "--output: cannot write missing/r.csv: the folder missing does not exist"},
+      {"a read-only results file", "run1.csv",
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1.csv", "kept"); },
+       "--output: run1.csv is read-only"},
+      {"a read-only companion", "run1.csv",
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1_sigma.csv", "kept"); },
+       "--output: run1_sigma.csv is read-only"},
+      {"the conditions file", "B2F.dat", [](const auto&) {},
+       "--output: the results file name \"B2F.dat\" is the name of an input of the engine"},
+      {"the conditions file by another name", "./conditions.txt", [](const auto&) {},
+       "is an input of this run (conditions.txt)"},
+      {"a data file", "water.dat", [](const auto&) {},
+       "--output: the results file name \"water.dat\" is the name of an input of the engine"},
+      {"a companion's name", "x_sigma.csv", [](const auto&) {},
+       "--output: the results file name \"x_sigma.csv\" ends like a companion file (\"_sigma.csv\""},
+      {"a companion's name in capitals", "X_SUMMARY.CSV", [](const auto&) {}, "ends like a companion file"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    folder.write("conditions.txt", default_conditions("run1.csv", "0000000010."));
+    c.make(folder.path());
+    const std::vector<std::string> before = files_left(folder.path());
+    const auto run = drevik::testing::run_engine_command(
+        folder.path(), std::string("--quiet --conditions conditions.txt --output ") + c.output);
+    EXPECT_EQ(run.exit_status, 1) << c.what;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    EXPECT_EQ(files_left(folder.path()), before) << c.what;
+    EXPECT_EQ(read_file(folder.path() / "conditions.txt"), default_conditions("run1.csv", "0000000010."));
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// The name --output gives reaches the terminal with its control bytes escaped.
+TEST(CommandLine, ShowsTheOutputNameEscaped) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+  const auto run =
+      drevik::testing::run_engine_command(folder.path(), "--output \"$(printf 'e\\033]0;owned\\007.csv')\"");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.output.find("計算結果は e\\x1b]0;owned\\x07.csv に保存しました"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
+// Inputs that are no regular files are refused at once, never read or waited on.
+TEST(CommandLine, RefusesInputsThatAreNoFiles) {
+  const struct {
+    const char* what;
+    void (*make)(const drevik::testing::ScratchFolder& folder);
+    const char* message;
+  } cases[] = {
+      {"conditions that are a folder",
+       [](const auto& folder) { std::filesystem::create_directory(folder.path() / "B2F.dat"); },
+       "B2F.dat: cannot open the run-conditions file (a folder, not a file)"},
+      {"conditions that are a FIFO", [](const auto& folder) { mkfifo((folder.path() / "B2F.dat").c_str(), 0644); },
+       "B2F.dat: cannot open the run-conditions file (not a regular file"},
+      {"a data file that is a FIFO",
+       [](const auto& folder) {
+         folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+         mkfifo((folder.path() / "water.dat").c_str(), 0644);
+       },
+       "water.dat: cannot be opened for reading: not a regular file"},
+      {"a data file that is a folder",
+       [](const auto& folder) {
+         folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+         std::filesystem::create_directory(folder.path() / "MUs_202202.data");
+       },
+       "MUs_202202.data: cannot be opened for reading: a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    c.make(folder);
+    const auto run = drevik::testing::run_engine_command(folder.path(), "--quiet", "LC_ALL=C.UTF-8", "timeout 20 ");
+    EXPECT_EQ(run.exit_status, 1) << c.what;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+  }
+}
+
+// The disc fills up while the files of a run are written (any of them): status 1, a message
+// naming the file, and every file of the earlier run as it was.
+TEST(CommandLine, ADiscFullLeavesTheEarlierRunAsItWas) {
+  const ScratchFolder folder;
+  const auto path = folder.path();
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+  ASSERT_EQ(drevik::testing::run_engine_command(path, "--quiet --seed 1").exit_status, 0);
+  std::map<std::string, std::string> earlier;
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
+    earlier[name] = read_file(path / name);
+  }
+  for (const auto& [failing_write, named] : std::vector<std::pair<int, std::string>>{
+           {1, "run1_sigma.csv"}, {2, "run1_summary.csv"}, {3, "run1_beam.csv"}, {4, "run1.csv"}}) {
+    EngineOptions options;
+    options.conditions_file = path / "B2F.dat";
+    options.output_file = path / "run1.csv";
+    options.seed = 2;
+    options.quiet = true;
+    const drevik::testing::CapturedStream err;
+    Console quiet(nullptr, nullptr, Charset::Utf8);
+    Console errors(err.file(), nullptr, Charset::Utf8);
+    ProcessGroup one_process;
+    int status = 0;
+    {
+      const drevik::testing::FailingDisk disk(failing_write, failing_write);
+      status = run_engine_with_options(options, quiet, errors, one_process);
+    }
+    const std::string said = err.text();
+    EXPECT_EQ(status, 1) << named;
+    EXPECT_NE(said.find(named + ": cannot write the file: " + std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_NE(said.find("no results file was written"), std::string::npos) << said;
+    for (const auto& [name, bytes] : earlier) EXPECT_EQ(read_file(path / name), bytes) << named << ": " << name;
+    EXPECT_FALSE(drevik::testing::has_temporary_file(path)) << named;
   }
 }
 
