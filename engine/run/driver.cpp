@@ -12,6 +12,7 @@
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
 #include "run/simulate.h"
 
@@ -33,14 +34,11 @@ std::string progress_status(const RunProgress& progress, double elapsed_seconds)
   const double share = progress.histories_total > 0 ? static_cast<double>(progress.histories_done) /
                                                           static_cast<double>(progress.histories_total)
                                                     : 0.0;
-  char text[96];
   if (share > 0.0) {
     const auto left = static_cast<long>(elapsed_seconds * (1.0 - share) / share + 0.5);
-    std::snprintf(text, sizeof text, "  %5.1f %% done, about %ld:%02ld left", share * 100.0, left / 60, left % 60);
-  } else {
-    std::snprintf(text, sizeof text, "  %5.1f %% done", 0.0);
+    return "  " + printed(_("%5.1f %% done, about %ld:%02ld left"), share * 100.0, left / 60, left % 60);
   }
-  return text;
+  return "  " + printed(_("%5.1f %% done"), 0.0);
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ int run_engine(Console& console) {
   }
   print(console, final_lines(conditions, console.charset()));
   console.wait_for_enter();
-  console.line(kStopLine);
+  console.line(stop_line());
   return 0;
 }
 
@@ -99,7 +97,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   if (failed_everywhere(group, error, errors)) return 1;
   if (talk) {
     std::string text = run_options_text(options);
-    if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
+    if (group.size() > 1) text += printed(_(", %d processes"), group.size());
     console.line(" ");
     console.line("  ---  " + text + "  ---");
   }
@@ -126,7 +124,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     return 1;
   }
   if (updating) {
-    console.status("  100.0 % done");
+    console.status("  " + printed(_("%5.1f %% done"), 100.0));
     console.finish_status();
   }
   if (!first_process) return 0;
@@ -142,7 +140,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   }
   if (talk) {
     console.line(" ");
-    console.line(" ---  計算結果は " + charset_to_utf8(results.string(), console.charset()) + " に保存しました ---");
+    console.line(saved_line(charset_to_utf8(results.string(), console.charset())));
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "io/run_conditions_file.h"
 #include "io/sweep_table.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
 
 namespace drevik {
@@ -30,7 +31,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SweepRow& row = rows[i];
     if (!row.error.empty()) {
-      if (first_process) errors.line(" *** Error: " + row.error + "; the row was skipped.");
+      if (first_process) errors.line(" " + printed(_("*** Error: %s; the row was skipped."), row.error.c_str()));
       failed = true;
       continue;
     }
@@ -40,8 +41,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     }
     if (sweep_row_done(row, folder)) {
       if (talk)
-        console.line("  line " + std::to_string(row.line) + ": " + results_file_name_text(row.conditions) +
-                     " is there already, not run again");
+        console.line("  " + printed(_("line %d: %s is there already, not run again"), row.line,
+                                    results_file_name_text(row.conditions).c_str()));
       continue;
     }
     to_run.push_back(i);
@@ -65,14 +66,13 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       write_run_files(setup->conditions, folder / name, *result, run_description_lines(options));
 #pragma omp critical(sweep_console)
       if (!engine_options.quiet) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", result->cpu_seconds);
-        console.line("  line " + std::to_string(row.line) + ": " + name + " written (" + seconds + " s CPU)");
+        console.line("  " +
+                     printed(_("line %d: %s written (%.1f s CPU)"), row.line, name.c_str(), result->cpu_seconds));
       }
     } catch (const EngineError& e) {
 #pragma omp critical(sweep_console)
       {
-        errors.line(" *** Error: " + std::string(e.what()) + " (sweep line " + std::to_string(row.line) + ")");
+        errors.line(" " + printed(_("*** Error: %s (sweep line %d)"), e.what(), row.line));
         failed = true;
       }
     }
@@ -92,7 +92,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   if (first_process) {
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));
-      if (talk) console.line("  ---  " + std::string(kSweepSummaryFileName) + " written  ---");
+      if (talk) console.line("  " + printed(_("---  %s written  ---"), std::string(kSweepSummaryFileName).c_str()));
     } catch (const EngineError& e) {
       print_error(errors, e);
       failed = true;
