@@ -1,14 +1,32 @@
-// Renders the front end's intro and conditions windows and the run settings (with a spectrum file
-// chosen) to PNG files, as they look when opened.
-// Usage: render_windows <folder>   (writes intro_window.png, conditions_window.png and
-// settings_dialog.png there)
+// Renders the front end's windows to PNG files, as they look when opened: the intro window, the
+// conditions window and the run settings (with a spectrum file chosen) in Japanese, then the same
+// in English, with the conditions window once more under the message of a refused tube voltage,
+// and the English results viewer (with a results file drawn, when one is given).
+// Usage: render_windows <folder> [results.csv]
+// writes intro_window.png, conditions_window.png and settings_dialog.png, then
+// intro_window_en.png, conditions_window_en.png, conditions_message_en.png,
+// settings_dialog_en.png and results_viewer_en.png there. QT_SCALE_FACTOR=2 renders them at
+// twice the size.
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 #include "conditions_window.h"
+#include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
+#include "loaded_data.h"
 #include "render_support.h"
+#include "results_viewer.h"
 #include "settings_dialog.h"
 #include "window_setup.h"
 
@@ -21,18 +39,38 @@ bool save_window(QWidget& window, const QString& path) {
   return saved;
 }
 
-}  // namespace
+// The window with the message box that `action` opens drawn over its middle, the box closed after.
+bool save_window_with_message(QWidget& window, const std::function<void()>& action, const QString& path) {
+  window.show();
+  QApplication::processEvents();
+  QPixmap picture = window.grab();
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || seen) return;
+    seen = true;
+    QApplication::processEvents();
+    const QPixmap message = box->grab();
+    QPainter painter(&picture);
+    const QSize size = message.deviceIndependentSize().toSize();
+    painter.drawPixmap(QRect(QPoint((window.width() - size.width()) / 2, (window.height() - size.height()) / 2), size),
+                       message);
+    box->accept();
+  });
+  poll.start();
+  action();
+  poll.stop();
+  window.hide();
+  const bool saved = seen && picture.save(path, "PNG");
+  std::printf("%s %s\n", saved ? "wrote" : "cannot write", qPrintable(path));
+  return saved;
+}
 
-int main(int argc, char* argv[]) {
-  render::prefer_offscreen();
-  QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: render_windows <folder>\n", stderr);
-    return 2;
-  }
-  install_font_substitutions();
-  const std::optional<QDir> folder = render::output_folder(argv[1]);
-  if (!folder) return 1;
+// The windows of the conditions and the run settings, in the language in use; `suffix` ends the
+// file names.
+bool save_windows(const QDir& folder, const QString& suffix, bool with_message) {
   IntroWindow intro;
   SelectionCodes codes;
   EngineLauncher launcher;
@@ -43,8 +81,65 @@ int main(int argc, char* argv[]) {
   with_spectrum.use_spectrum_file = true;
   with_spectrum.spectrum_file = "/home/user/spectra/measured_100kV.txt";
   SettingsDialog settings(with_spectrum, "/home/user", {});
-  const bool ok = save_window(intro, folder->filePath("intro_window.png")) &&
-                  save_window(conditions, folder->filePath("conditions_window.png")) &&
-                  save_window(settings, folder->filePath("settings_dialog.png"));
+  bool ok = save_window(intro, folder.filePath("intro_window" + suffix + ".png")) &&
+            save_window(conditions, folder.filePath("conditions_window" + suffix + ".png")) &&
+            save_window(settings, folder.filePath("settings_dialog" + suffix + ".png"));
+  if (ok && with_message) {
+    conditions.findChild<QLineEdit*>("Text1")->setText("350");
+    conditions.findChild<QLineEdit*>("Text8")->setText("run1");
+    ok = save_window_with_message(
+        conditions, [&] { conditions.findChild<QPushButton*>("Command1")->click(); },
+        folder.filePath("conditions_message" + suffix + ".png"));
+  }
+  return ok;
+}
+
+// The viewer, with the results file read and drawn at 10 cm when one is given.
+bool save_viewer(const QDir& folder, const QString& results_file, const QString& suffix) {
+  QTemporaryDir settings_folder;
+  QSettings settings(settings_folder.filePath("render.ini"), QSettings::IniFormat);
+  velmora::LoadedData loaded;
+  velmora::PlotSettings plot_settings;
+  ResultsViewer viewer(loaded, plot_settings, settings);
+  viewer.viewer_reset();
+  viewer.show();
+  if (!results_file.isEmpty()) {
+    const QFileInfo results(results_file);
+    viewer.set_folder_path(results.absolutePath());
+    auto* files = viewer.findChild<QListWidget*>("File1");
+    const QList<QListWidgetItem*> items = files->findItems(results.fileName(), Qt::MatchExactly);
+    if (items.isEmpty()) {
+      std::fprintf(stderr, "%s is not a results file\n", qPrintable(results_file));
+      return false;
+    }
+    files->setCurrentItem(items.first());
+    viewer.findChild<QPushButton*>("Command1")->click();
+    viewer.findChild<QRadioButton*>("Option5")->click();
+    viewer.findChild<QPushButton*>("Command2")->click();
+  }
+  return save_window(viewer, folder.filePath("results_viewer" + suffix + ".png"));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  render::prefer_offscreen();
+  QApplication app(argc, argv);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: render_windows <folder> [results.csv]\n", stderr);
+    return 2;
+  }
+  install_font_substitutions();
+  const std::optional<QDir> folder = render::output_folder(argv[1]);
+  if (!folder) return 1;
+  const QString results_file = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+  LanguageSwitch language;
+  bool ok = save_windows(*folder, QString(), false);
+  if (!language.use(UiLanguage::english)) {
+    std::fputs("the English translation cannot be loaded\n", stderr);
+    return 1;
+  }
+  ok = save_windows(*folder, "_en", true) && ok;
+  ok = save_viewer(*folder, results_file, "_en") && ok;
   return ok ? 0 : 1;
 }
