@@ -1,11 +1,11 @@
 // Renders the front end's windows to PNG files, as they look when opened: the intro window, the
 // conditions window and the run settings (with a spectrum file chosen) in Japanese, then the same
 // in English, with the conditions window once more under the message of a refused tube voltage,
-// and the English results viewer (with a results file drawn, when one is given).
+// and, when a results file is given, the English results viewer with it drawn at 10 cm.
 // Usage: render_windows <folder> [results.csv]
 // writes intro_window.png, conditions_window.png and settings_dialog.png, then
 // intro_window_en.png, conditions_window_en.png, conditions_message_en.png,
-// settings_dialog_en.png and results_viewer_en.png there. QT_SCALE_FACTOR=2 renders them at
+// settings_dialog_en.png (and results_viewer_en.png) there. QT_SCALE_FACTOR=2 renders them at
 // twice the size.
 #include <QApplication>
 #include <QFileInfo>
@@ -94,7 +94,7 @@ bool save_windows(const QDir& folder, const QString& suffix, bool with_message) 
   return ok;
 }
 
-// The viewer, with the results file read and drawn at 10 cm when one is given.
+// The viewer with the results file read and drawn at 10 cm.
 bool save_viewer(const QDir& folder, const QString& results_file, const QString& suffix) {
   QTemporaryDir settings_folder;
   QSettings settings(settings_folder.filePath("render.ini"), QSettings::IniFormat);
@@ -103,20 +103,18 @@ bool save_viewer(const QDir& folder, const QString& results_file, const QString&
   ResultsViewer viewer(loaded, plot_settings, settings);
   viewer.viewer_reset();
   viewer.show();
-  if (!results_file.isEmpty()) {
-    const QFileInfo results(results_file);
-    viewer.set_folder_path(results.absolutePath());
-    auto* files = viewer.findChild<QListWidget*>("File1");
-    const QList<QListWidgetItem*> items = files->findItems(results.fileName(), Qt::MatchExactly);
-    if (items.isEmpty()) {
-      std::fprintf(stderr, "%s is not a results file\n", qPrintable(results_file));
-      return false;
-    }
-    files->setCurrentItem(items.first());
-    viewer.findChild<QPushButton*>("Command1")->click();
-    viewer.findChild<QRadioButton*>("Option5")->click();
-    viewer.findChild<QPushButton*>("Command2")->click();
+  const QFileInfo results(results_file);
+  viewer.set_folder_path(results.absolutePath());
+  auto* files = viewer.findChild<QListWidget*>("File1");
+  const QList<QListWidgetItem*> items = files->findItems(results.fileName(), Qt::MatchExactly);
+  if (items.isEmpty()) {
+    std::fprintf(stderr, "%s is not a results file\n", qPrintable(results_file));
+    return false;
   }
+  files->setCurrentItem(items.first());
+  viewer.findChild<QPushButton*>("Command1")->click();
+  viewer.findChild<QRadioButton*>("Option5")->click();
+  viewer.findChild<QPushButton*>("Command2")->click();
   return save_window(viewer, folder.filePath("results_viewer" + suffix + ".png"));
 }
 
@@ -140,6 +138,6 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   ok = save_windows(*folder, "_en", true) && ok;
-  ok = save_viewer(*folder, results_file, "_en") && ok;
+  if (!results_file.isEmpty()) ok = save_viewer(*folder, results_file, "_en") && ok;
   return ok ? 0 : 1;
 }
