@@ -10,13 +10,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -24,9 +20,7 @@
 #include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
-#include "loaded_data.h"
 #include "render_support.h"
-#include "results_viewer.h"
 #include "settings_dialog.h"
 #include "window_setup.h"
 
@@ -96,26 +90,10 @@ bool save_windows(const QDir& folder, const QString& suffix, bool with_message) 
 
 // The viewer with the results file read and drawn at 10 cm.
 bool save_viewer(const QDir& folder, const QString& results_file, const QString& suffix) {
-  QTemporaryDir settings_folder;
-  QSettings settings(settings_folder.filePath("render.ini"), QSettings::IniFormat);
-  velmora::LoadedData loaded;
-  velmora::PlotSettings plot_settings;
-  ResultsViewer viewer(loaded, plot_settings, settings);
-  viewer.viewer_reset();
-  viewer.show();
   const QFileInfo results(results_file);
-  viewer.set_folder_path(results.absolutePath());
-  auto* files = viewer.findChild<QListWidget*>("File1");
-  const QList<QListWidgetItem*> items = files->findItems(results.fileName(), Qt::MatchExactly);
-  if (items.isEmpty()) {
-    std::fprintf(stderr, "%s is not a results file\n", qPrintable(results_file));
-    return false;
-  }
-  files->setCurrentItem(items.first());
-  viewer.findChild<QPushButton*>("Command1")->click();
-  viewer.findChild<QRadioButton*>("Option5")->click();
-  viewer.findChild<QPushButton*>("Command2")->click();
-  return save_window(viewer, folder.filePath("results_viewer" + suffix + ".png"));
+  render::ViewerBench bench(results.absolutePath());
+  render::read_and_draw(bench.viewer, results.fileName(), 0);
+  return save_window(bench.viewer, folder.filePath("results_viewer" + suffix + ".png"));
 }
 
 }  // namespace

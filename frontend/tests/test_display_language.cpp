@@ -78,6 +78,16 @@ class TestDisplayLanguage : public QObject {
   QList<SeenMessage> confirm(ConditionsWindow* conditions) {
     return run_dismissing_messages([conditions] { QTest::mouseClick(conditions->ui()->Command1, Qt::LeftButton); });
   }
+  // Confirms the conditions under a new name and starts the engine: the engine's arguments.
+  QStringList start_engine(ConditionsWindow* conditions) {
+    launched_.clear();
+    conditions->ui()->Text8->setText("run2");
+    if (!confirm(conditions).isEmpty()) return {"refused"};
+    QTest::mouseClick(conditions->ui()->Command2, Qt::LeftButton);
+    if (launched_.size() != 1) return {"not started"};
+    const QStringList arguments = launched_[0].arguments;
+    return arguments.mid(arguments.indexOf("-e") + 2);
+  }
   // Every window of the flow, the viewer and its summary made first.
   QList<QWidget*> all_windows() {
     ConditionsWindow* conditions = flow_->conditions_window();
@@ -222,14 +232,8 @@ void TestDisplayLanguage::english_windows_and_messages() {
 
   // An engine without the option starts as it always did.
   flow_.reset();
-  launched_.clear();
   start_flow(LanguageChoice::english, "--threads N");
-  conditions = open_conditions();
-  conditions->ui()->Text8->setText("run2");
-  QVERIFY(confirm(conditions).isEmpty());
-  QTest::mouseClick(conditions->ui()->Command2, Qt::LeftButton);
-  QCOMPARE(launched_.size(), 1);
-  QCOMPARE(launched_[0].arguments.last(), flow_->launcher().find_engine());
+  QCOMPARE(start_engine(open_conditions()), QStringList());
 }
 
 void TestDisplayLanguage::language_changes_on_the_windows_shown() {
@@ -268,11 +272,7 @@ void TestDisplayLanguage::language_changes_on_the_windows_shown() {
   }
 
   // The engine then keeps its Japanese console: no option passed.
-  conditions->ui()->Text8->setText("run2");
-  QVERIFY(confirm(conditions).isEmpty());
-  QTest::mouseClick(conditions->ui()->Command2, Qt::LeftButton);
-  QCOMPARE(launched_.size(), 1);
-  QCOMPARE(launched_[0].arguments.last(), flow_->launcher().find_engine());
+  QCOMPARE(start_engine(conditions), QStringList());
 }
 
 void TestDisplayLanguage::nothing_is_clipped_data() {

@@ -87,21 +87,19 @@ inline QStringList clipped_texts(QWidget* window) {
     } else if (const auto* push = qobject_cast<const QPushButton*>(widget); push != nullptr) {
       // The text with a little room at either end (a push button's own hint holds wide margins).
       check(push, push->text(), push->fontMetrics().horizontalAdvance(push->text()) + 8, push->width());
-    } else if (const auto* radio = qobject_cast<const QRadioButton*>(widget); radio != nullptr) {
+    } else if (qobject_cast<const QRadioButton*>(widget) != nullptr ||
+               qobject_cast<const QCheckBox*>(widget) != nullptr) {
       // The indicator, the space after it and the text.
-      const QStyle* style = radio->style();
-      check(radio, radio->text(),
-            style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
-                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio) +
-                radio->fontMetrics().horizontalAdvance(radio->text()),
-            radio->width());
-    } else if (const auto* box = qobject_cast<const QCheckBox*>(widget); box != nullptr) {
-      const QStyle* style = box->style();
-      check(box, box->text(),
-            style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-                style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
-                box->fontMetrics().horizontalAdvance(box->text()),
-            box->width());
+      const auto* button = static_cast<const QAbstractButton*>(widget);
+      const bool radio = qobject_cast<const QRadioButton*>(widget) != nullptr;
+      const QStyle* style = button->style();
+      check(
+          button, button->text(),
+          style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button) +
+              style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr,
+                                 button) +
+              button->fontMetrics().horizontalAdvance(button->text()),
+          button->width());
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr) {
       check(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()) + 4, button->width());
     } else if (const auto* group = qobject_cast<const QGroupBox*>(widget); group != nullptr) {
