@@ -634,26 +634,32 @@ Overwrite it?</translation>
     <name>IntroWindow</name>
     <message>
         <source>モンテカルロシミュレーションを用いた</source>
+        <extracomment>The window&apos;s title, line 1 of 2 of one phrase</extracomment>
         <translation>Monte Carlo simulation of the</translation>
     </message>
     <message>
         <source>ファントム内における散乱線を含むＸ線スペクトルの計算</source>
+        <extracomment>The window&apos;s title, line 2 of 2 of one phrase</extracomment>
         <translation>X-ray spectra in a phantom, scatter included</translation>
     </message>
     <message>
         <source>ファントム内に設置した</source>
+        <extracomment>Line 1 of 4 of one sentence, each line a label about 290 pixels wide</extracomment>
         <translation>Energy spectra of the primary</translation>
     </message>
     <message>
         <source>直径 1 cm の球面を通過する</source>
+        <extracomment>Line 2 of 4 of one sentence, each line a label about 290 pixels wide</extracomment>
         <translation>and scattered photons that</translation>
     </message>
     <message>
         <source>１次線および散乱線光子の</source>
+        <extracomment>Line 3 of 4 of one sentence, each line a label about 290 pixels wide</extracomment>
         <translation>cross spheres 1 cm across</translation>
     </message>
     <message>
         <source>エネルギースペクトルを計算</source>
+        <extracomment>Line 4 of 4 of one sentence, each line a label about 290 pixels wide</extracomment>
         <translation>placed in the phantom</translation>
     </message>
     <message>
