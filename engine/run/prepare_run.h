@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "foundation/run_conditions.h"
+#include "physics/tabulated_spectrum.h"
 #include "transport/run_setup.h"
 
 namespace drevik {
@@ -13,7 +15,9 @@ namespace drevik {
 // model, or the conditions' spectrum file shared out over the source bins, whose highest bin
 // with photons then sets the set-up's tube voltage), loads the phantom's material tables
 // (data files located as locate_data_file does) and completes the set-up. Throws InputError
-// for bad data.
-std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions);
+// for bad data. Spectrum points, when given (checked by check_spectrum_points), take the
+// place of the spectrum file, which then only names them in the run's files.
+std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions,
+                                      std::span<const SpectrumPoint> spectrum_points = {});
 
 }  // namespace drevik

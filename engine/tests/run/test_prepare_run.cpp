@@ -121,6 +121,20 @@ TEST(PrepareRun, AFileSpectrumTakesTheTubeModelsPlace) {
   }
 }
 
+// Spectrum points given as numbers make the set-up of the same points read from a file.
+TEST(PrepareRun, SpectrumPointsMakeTheSetUpOfTheirFile) {
+  const ScratchFolder folder;
+  folder.write("s.txt", exported_spectrum_text());
+  const std::string file = (folder.path() / "s.txt").string();
+  const auto from_file = prepare_run(conditions_with_spectrum(file, 1000.0F));
+  const std::vector<SpectrumPoint> points = read_spectrum_file(file);
+  const auto from_points = prepare_run(conditions_with_spectrum("", 1000.0F), points);
+  EXPECT_EQ(from_points->incident_spectrum, from_file->incident_spectrum);
+  EXPECT_EQ(from_points->bin_histories, from_file->bin_histories);
+  EXPECT_EQ(from_points->conditions.tube_voltage_kv, from_file->conditions.tube_voltage_kv);
+  EXPECT_EQ(from_points->conditions.spectrum_file, "spectrum points");
+}
+
 // The expected-value estimator's primaries at the 10 cm counter are the uncollided flights:
 // the histories of every source bin times the share that reaches the counter, here integrated
 // independently. Within 1 % for the tube model and for a file spectrum.

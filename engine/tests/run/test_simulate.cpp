@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -146,6 +147,55 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   const auto one_thread = simulate(*setup, expected);
   EXPECT_EQ(one_thread->statistics.tally, scored->statistics.tally);
   EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
+}
+
+// A run looks at the stop flag between stretches of a bin's or a block's histories; cutting
+// them into stretches of 7 histories draws the same numbers as running each whole, for both
+// random schemes and both estimators.
+TEST(StopFlag, StretchesBetweenItsChecksDrawTheSameNumbers) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const auto& [estimator, seed] : {std::pair{Estimator::counting, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::counting, std::optional<std::uint64_t>(8)},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>(8)}}) {
+    RunOptions whole;
+    whole.estimator = estimator;
+    whole.seed = seed;
+    whole.threads = 2;
+    whole.stop_check_histories = setup->total_histories;
+    RunOptions cut = whole;
+    cut.stop_check_histories = 7;
+    const std::atomic<bool> never{false};
+    cut.stop = &never;
+    const auto a = simulate(*setup, whole);
+    const auto b = simulate(*setup, cut);
+    EXPECT_EQ(a->statistics.tally, b->statistics.tally);
+    EXPECT_EQ(a->statistics.variance, b->statistics.variance);
+  }
+}
+
+// A stop flag set during the run (here by the progress callback from the tenth source bin
+// on) ends it with RunStopped long before its end, for both random schemes; one set before
+// the run stops it before the first history.
+TEST(StopFlag, EndsTheRunWithRunStopped) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(4)}) {
+    std::atomic<bool> stop{false};
+    RunOptions options;
+    options.seed = seed;
+    options.threads = 2;
+    options.stop = &stop;
+    int last_bin = 0;
+    auto progress = [&](const RunProgress& p) {
+      last_bin = p.bin;
+      if (last_bin >= 10) stop = true;
+    };
+    EXPECT_THROW(simulate(*setup, options, progress), RunStopped);
+    EXPECT_LT(last_bin, setup->bin_count / 2) << "seeded " << seed.has_value();
+    std::int64_t done = 0;
+    EXPECT_THROW(simulate(*setup, options, [&done](const RunProgress& p) { done = p.histories_done; }), RunStopped);
+    EXPECT_EQ(done, 0);
+  }
 }
 
 // The expected-value estimator's kerma: over 16 seeds the spread of each depth's scatter air
