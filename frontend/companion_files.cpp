@@ -1,5 +1,6 @@
 #include "companion_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -18,8 +19,16 @@ namespace common = drevik::common;
 
 namespace {
 
+struct CompanionText {
+  Q_DECLARE_TR_FUNCTIONS(CompanionText)
+};
+
 // A summary file holds a few hundred bytes; anything much larger is not one.
 constexpr qint64 max_summary_bytes = 1 << 20;
+
+QString not_a_summary_sized_file() {
+  return CompanionText::tr("not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+}
 
 QString from_view(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
@@ -109,17 +118,17 @@ std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const R
     return nullptr;
   };
   std::unique_ptr<ResultsFileContent> content = info.isFile() ? read_results_file(path) : nullptr;
-  if (!content) return fail(" cannot be read as a table of 20 fields per row");
+  if (!content) return fail(CompanionText::tr(" cannot be read as a table of 20 fields per row"));
   if (const QString line = first_other_condition_line(content->header_lines, results.header_lines); !line.isEmpty()) {
-    return fail(" states other conditions than the results file (" + line + ")");
+    return fail(CompanionText::tr(" states other conditions than the results file (%1)").arg(line));
   }
   if (content->rows.loaded_row_count != results.rows.loaded_row_count) {
-    return fail(QString(" has %1 rows, the results file %2")
+    return fail(CompanionText::tr(" has %1 rows, the results file %2")
                     .arg(content->rows.loaded_row_count)
                     .arg(results.rows.loaded_row_count));
   }
   if (const QString field = field_beyond(path, max_standard_deviation); !field.isEmpty()) {
-    return fail(QString(" holds \"%1\", no standard uncertainty (0 to 2^53)").arg(field));
+    return fail(CompanionText::tr(" holds \"%1\", no standard uncertainty (0 to 2^53)").arg(field));
   }
   return content;
 }
@@ -132,11 +141,13 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
     if (problem != nullptr) *problem = name + where_and_what;
     return std::nullopt;
   };
-  auto fail_at = [&](int line, const QString& what) { return fail(QString(", line %1: %2").arg(line).arg(what)); };
+  auto fail_at = [&](int line, const QString& what) {
+    return fail(CompanionText::tr(", line %1: %2").arg(line).arg(what));
+  };
   // Only a regular file of bounded size, opened without ever waiting on a FIFO or device.
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    return fail(QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes));
+    return fail(": " + not_a_summary_sized_file());
   }
   const QByteArray text = file.readAll();
   std::string reader_problem;  // "line 9: ..."
@@ -151,11 +162,11 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
     const int line = heading_line + 1 + d;
     const int depth = common::kDepthsCm[size_t(d)];
     if (size_t(d) >= read->rows.size()) {
-      return fail_at(line, QString("expected the row of depth %1 cm, found the end of the file").arg(depth));
+      return fail_at(line, CompanionText::tr("expected the row of depth %1 cm, found the end of the file").arg(depth));
     }
     const std::vector<std::optional<double>>& values = read->rows[size_t(d)];
     if (!values[0] || *values[0] != depth) {
-      return fail_at(line, QString("expected the depth %1 cm in the first field, found \"%2\"")
+      return fail_at(line, CompanionText::tr("expected the depth %1 cm in the first field, found \"%2\"")
                                .arg(depth)
                                .arg(values[0] ? QString::number(*values[0], 'g', 12) : QString()));
     }
@@ -182,7 +193,7 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
   }
   if (read->rows.size() > size_t(common::kDepthCount)) {
     return fail_at(heading_line + 1 + common::kDepthCount,
-                   QString("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
+                   CompanionText::tr("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
   }
   if (results == nullptr) return table;
   QStringList stated;
@@ -265,8 +276,7 @@ std::optional<BeamTable> read_beam_file(const QString& path, QString* problem) {
   const QString name = QFileInfo(path).fileName();
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    if (problem != nullptr)
-      *problem = name + QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+    if (problem != nullptr) *problem = name + ": " + not_a_summary_sized_file();
     return std::nullopt;
   }
   const QByteArray text = file.readAll();

@@ -26,9 +26,6 @@ using namespace velmora;
 
 namespace {
 
-const QString no_file_chosen = QStringLiteral("ファイルを選んで下さい");
-const QString file_unreadable = QStringLiteral("ファイルが正しく読み込めません");
-
 constexpr int path_role = Qt::UserRole;
 
 }  // namespace
@@ -223,7 +220,7 @@ void ResultsViewer::preview() {
 
 void ResultsViewer::show_read_failure(const QString& name, ReadFailure failure) {
   if (failure != ReadFailure::not_results) {
-    show_message(file_unreadable);
+    show_message(tr("ファイルが正しく読み込めません"));
     return;
   }
   show_message(tr("%1 は結果ファイルではありません。\n"
@@ -234,7 +231,7 @@ void ResultsViewer::show_read_failure(const QString& name, ReadFailure failure) 
 void ResultsViewer::full_read() {
   const QString name = chosen_file_name();
   if (name.isEmpty()) {
-    show_message(no_file_chosen);
+    show_message(tr("ファイルを選んで下さい"));
     return;
   }
   if (!read_whole_file(QDir(file_list_path_).filePath(name))) return;
@@ -352,7 +349,9 @@ void ResultsViewer::update_axis_choice_text() {
       for (const ChartGraph& graph : content->graphs) kv = std::max(kv, graph.file->tube_voltage_kv);
     }
   }
-  ui_->energy_axis_choice->setItemText(1, tr("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(kv), 0, 'f', 0));
+  // Without a file there is no tube voltage to name.
+  ui_->energy_axis_choice->setItemText(
+      1, kv > 0 ? tr("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(kv), 0, 'f', 0) : tr("Tube voltage"));
 }
 
 void ResultsViewer::draw() {
@@ -437,6 +436,17 @@ void ResultsViewer::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
+void ResultsViewer::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    ui_->retranslateUi(this);
+    retranslate_actions();
+    update_axis_choice_text();
+    update_band_note();
+    update_summary();
+  }
+  QWidget::changeEvent(event);
+}
+
 void ResultsViewer::hideEvent(QHideEvent* event) {
   // The summary belongs to the viewer: it goes when the viewer goes.
   if (summary_ != nullptr) summary_->hide();
@@ -455,10 +465,11 @@ void ResultsViewer::create_actions() {
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   plot_actions_.append(separator);
-  bands_action_ = make("Uncertainty bands", [this](bool on) { ui_->bands_check->setChecked(on); });
+  bands_action_ = make(QString(), [this](bool on) { ui_->bands_check->setChecked(on); });
   bands_action_->setCheckable(true);
   bands_action_->setChecked(ui_->bands_check->isChecked());
-  make("Summary...", [this] { show_summary(); });
+  summary_action_ = make(QString(), [this] { show_summary(); });
+  retranslate_actions();
   for (QAction* action : plot_actions_) action->setShortcutContext(Qt::WindowShortcut);
   ui_->Picture1->addActions(plot_actions_);
   ui_->Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -470,24 +481,30 @@ void ResultsViewer::create_actions() {
     if (item == nullptr) return;
     const QString name = item->text();
     QMenu menu(this);
-    connect(menu.addAction("Read and draw over the chart"), &QAction::triggered, this,
+    connect(menu.addAction(tr("Read and draw over the chart")), &QAction::triggered, this,
             [this, name] { overlay_file(name); });
     menu.exec(ui_->File1->viewport()->mapToGlobal(at));
   });
 }
 
+void ResultsViewer::retranslate_actions() {
+  figures_->retranslate();
+  bands_action_->setText(tr("Uncertainty bands"));
+  summary_action_->setText(tr("Summary..."));
+}
+
 void ResultsViewer::update_band_note() {
   QString note;
   if (!ui_->bands_check->isChecked()) {
-    note = "Uncertainty bands off";
+    note = tr("Uncertainty bands off");
   } else if (!loaded_.file_path.isEmpty()) {
     const QString sigma_name = QFileInfo(companion_path(loaded_.file_path, drevik::common::kSigmaSuffix)).fileName();
     if (loaded_.sigma) {
-      note = QString("Bands: \u00b11 standard deviation from %1").arg(sigma_name);
+      note = tr("Bands: ±1 standard deviation from %1").arg(sigma_name);
     } else if (!loaded_.sigma_problem.isEmpty()) {
-      note = QString("Bands: \u00b1\u221acount (Poisson); not used: %1").arg(loaded_.sigma_problem);
+      note = tr("Bands: ±√count (Poisson); not used: %1").arg(loaded_.sigma_problem);
     } else {
-      note = QString("Bands: \u00b1\u221acount (Poisson), no %1").arg(sigma_name);
+      note = tr("Bands: ±√count (Poisson), no %1").arg(sigma_name);
     }
   }
   ui_->band_note->setText(note);
@@ -507,25 +524,25 @@ void ResultsViewer::show_summary() {
 void ResultsViewer::update_summary() {
   if (summary_ == nullptr) return;
   const QString name = QFileInfo(loaded_.file_path).fileName();
-  const QString beam_note = loaded_.beam_problem.isEmpty() ? QString() : "\nNot used: " + loaded_.beam_problem;
+  const QString beam_note =
+      loaded_.beam_problem.isEmpty() ? QString() : "\n" + tr("Not used: %1").arg(loaded_.beam_problem);
   if (loaded_.summary_file) {
     SummaryTable table = *loaded_.summary_file;
     table.beam = loaded_.beam_file;
     summary_->show_table(
         table,
-        QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
+        tr("%1: from %2, as the engine wrote it (± one standard uncertainty).")
                 .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
             beam_note);
     return;
   }
   QString source =
       name.isEmpty()
-          ? QString("No results file read yet.")
-          : QString(
-                "%1: computed from the counts with Poisson uncertainties (every bin count taken as an independent "
-                "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
+          ? tr("No results file read yet.")
+          : tr("%1: computed from the counts with Poisson uncertainties (every bin count taken as an independent "
+               "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
                 .arg(name);
-  if (!loaded_.summary_problem.isEmpty()) source += "\nNot used: " + loaded_.summary_problem;
+  if (!loaded_.summary_problem.isEmpty()) source += "\n" + tr("Not used: %1").arg(loaded_.summary_problem);
   SummaryTable table = summary_from_counts(loaded_.results);
   table.beam = loaded_.beam_file;
   summary_->show_table(table, source + beam_note);

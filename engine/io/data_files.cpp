@@ -13,6 +13,7 @@
 #include "foundation/constants.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
+#include "foundation/program_folders.h"
 #include "io/input_file.h"
 #include "physics/sampler_acceptance.h"
 #include "physics/scattering_rows.h"
@@ -258,9 +259,7 @@ std::vector<fs::path> installed_data_folders() {
   };
   add(DREVIK_SOURCE_DATA_DIR);
   add(DREVIK_INSTALL_DATA_DIR);
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) add(program.parent_path() / ".." / "share" / "drevik");
+  if (const fs::path share = share_folder_beside_program(); !share.empty()) add(share / "drevik");
   return folders;
 }
 

@@ -13,6 +13,7 @@
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
 #include "run/process_agreement.h"
 #include "run/simulate.h"
@@ -35,14 +36,11 @@ std::string progress_status(const RunProgress& progress, double elapsed_seconds)
   const double share = progress.histories_total > 0 ? static_cast<double>(progress.histories_done) /
                                                           static_cast<double>(progress.histories_total)
                                                     : 0.0;
-  char text[96];
   if (share > 0.0) {
     const auto left = static_cast<long>(elapsed_seconds * (1.0 - share) / share + 0.5);
-    std::snprintf(text, sizeof text, "  %5.1f %% done, about %ld:%02ld left", share * 100.0, left / 60, left % 60);
-  } else {
-    std::snprintf(text, sizeof text, "  %5.1f %% done", 0.0);
+    return "  " + printed(_("%5.1f %% done, about %ld:%02ld left"), share * 100.0, left / 60, left % 60);
   }
-  return text;
+  return "  " + printed(_("%5.1f %% done"), 0.0);
 }
 
 // Refuses a results file the run must not write (results_file_problem): from the name
@@ -86,7 +84,7 @@ int run_engine(Console& console) {
   }
   print(console, final_lines(conditions, console.charset()));
   console.wait_for_enter();
-  console.line(kStopLine);
+  console.line(stop_line());
   return 0;
 }
 
@@ -128,7 +126,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   }
   if (talk) {
     std::string text = run_options_text(options);
-    if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
+    if (group.size() > 1) text += printed(_(", %d processes"), group.size());
     console.line(" ");
     console.line("  ---  " + text + "  ---");
   }
@@ -155,7 +153,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     return 1;
   }
   if (updating) {
-    console.status("  100.0 % done");
+    console.status("  " + printed(_("%5.1f %% done"), 100.0));
     console.finish_status();
   }
   if (!first_process) return 0;
@@ -171,8 +169,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   }
   if (talk) {
     console.line(" ");
-    console.line(" ---  計算結果は " + escaped_for_terminal(charset_to_utf8(results.string(), console.charset())) +
-                 " に保存しました ---");
+    console.line(saved_line(escaped_for_terminal(charset_to_utf8(results.string(), console.charset()))));
   }
   return 0;
 }

@@ -1,17 +1,19 @@
-// Drevik: one start is one simulation in the working folder. Without arguments it is
-// the interactive run; options choose the conditions, the output, the random
-// streams and a run without dialogue.
+// Drevik: one start is one simulation in the working folder. Without arguments (or with
+// the console's language alone) it is the interactive run; options choose the conditions,
+// the output, the random streams and a run without dialogue.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/fixed_fields.h"
 #include "foundation/text_escape.h"
 #include "run/console.h"
 #include "run/driver.h"
+#include "run/messages.h"
 #include "run/sweep_runner.h"
 #ifdef DREVIK_WITH_MPI
 #include "run/mpi_run.h"
@@ -23,7 +25,7 @@ constexpr const char* kDescription =
     "Drevik: Monte Carlo spectra of diagnostic X-ray photons in a water or soft-tissue phantom.\n"
     "Without options: reads B2F.dat, shows the conditions, waits for Enter, runs and writes the results file\n"
     "named in B2F.dat, with <name>_sigma.csv (standard uncertainties) and <name>_summary.csv (per-depth\n"
-    "summary) beside it. With any option the engine does not wait for Enter.";
+    "summary) beside it. With any option but --language the engine does not wait for Enter.";
 
 // A seed is a whole number 0 .. 2^64 - 1, written in decimal digits only.
 const CLI::Validator seed_validator(
@@ -99,6 +101,12 @@ int main(int argc, char** argv) {
                  "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
       ->check(CLI::IsMember({"counting", "expected"}));
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
+  std::string language = "ja";
+  auto* language_option =
+      app.add_option("--language", language,
+                     "Language of the console: ja (Japanese, the default) or en (English). Alone, it keeps the "
+                     "interactive run with its waits for Enter")
+          ->check(CLI::IsMember({"ja", "en"}));
   app.set_version_flag("--version", std::string("Drevik ") + DREVIK_VERSION);
   try {
     app.parse(argc, argv);
@@ -106,6 +114,15 @@ int main(int argc, char** argv) {
     const int status = app.exit(error, std::cout, std::cerr);
     return status == 0 ? 0 : 1;
   }
+  drevik::Console errors(stderr, nullptr, console.charset());
+  if (language == "en" && !drevik::use_language(drevik::Language::english)) {
+    errors.line("Drevik: the English message catalogue (share/locale/en/LC_MESSAGES/" +
+                std::string(drevik::kTextDomain) + ".mo) was not found; the console stays Japanese.");
+  }
+  // The language alone changes nothing else: the interactive run.
+  const auto given = app.get_options(
+      [language_option](const CLI::Option* option) { return option != language_option && option->count() > 0; });
+  if (given.empty()) return drevik::run_engine(console);
   options.conditions_file = conditions;
   if (!output.empty()) options.output_file = output;
   if (seed_option->count() > 0) options.seed = drevik::read_seed(seed);
@@ -113,7 +130,6 @@ int main(int argc, char** argv) {
   if (sweep_option->count() > 0) options.sweep_table = sweep;
   if (spectrum_option->count() > 0) options.spectrum_file = spectrum;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
-  drevik::Console errors(stderr, nullptr, console.charset());
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
   std::unique_ptr<drevik::ProcessGroup> group;
 #ifdef DREVIK_WITH_MPI

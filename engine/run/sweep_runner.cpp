@@ -11,6 +11,7 @@
 #include "io/run_conditions_file.h"
 #include "io/sweep_table.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
 #include "run/process_agreement.h"
 
@@ -40,7 +41,7 @@ std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path&
 }
 
 std::string row_label(const SweepRow& row) {
-  return "line " + std::to_string(row.line) + ": " + escaped_for_terminal(results_file_name_text(row.conditions));
+  return printed(_("line %d: %s"), row.line, escaped_for_terminal(results_file_name_text(row.conditions)).c_str());
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SweepRow& row = rows[i];
     if (!row.error.empty()) {
-      if (first_process) errors.line(" *** Error: " + row.error + "; the row was skipped.");
+      if (first_process) errors.line(" " + printed(_("*** Error: %s; the row was skipped."), row.error.c_str()));
       failed = true;
       continue;
     }
@@ -82,12 +83,12 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
     const std::string mismatch = row_files_mismatch(row, folder, row_options(row, engine_options, threads));
     if (mismatch.empty()) {
-      if (talk) console.line("  " + row_label(row) + " is there already, not run again");
+      if (talk) console.line("  " + printed(_("%s is there already, not run again"), row_label(row).c_str()));
       continue;
     }
     std::error_code ignored;
     if (talk && std::filesystem::is_regular_file(results, ignored)) {
-      console.line("  " + row_label(row) + " is run again: " + escaped_for_terminal(mismatch));
+      console.line("  " + printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
     }
     to_run.push_back(i);
     decisions += std::to_string(i) + ' ';
@@ -142,10 +143,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
           }
         }
         if (failure.empty() && !engine_options.quiet) {
-          char seconds[32];
-          std::snprintf(seconds, sizeof seconds, "%.1f", result->cpu_seconds);
 #pragma omp critical(sweep_console)
-          console.line("  " + row_label(row) + " written (" + seconds + " s CPU)");
+          console.line("  " + printed(_("%s written (%.1f s CPU)"), row_label(row).c_str(), result->cpu_seconds));
         }
       }
     } catch (const std::exception& e) {
@@ -154,7 +153,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     if (!failure.empty()) {
 #pragma omp critical(sweep_console)
       {
-        errors.line(" *** Error: " + failure + "; the row was skipped and left no file.");
+        errors.line(" " + printed(_("*** Error: %s; the row was skipped and left no file."), failure.c_str()));
         failed = true;
       }
     }
@@ -173,7 +172,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));
-      if (talk) console.line("  ---  " + std::string(kSweepSummaryFileName) + " written  ---");
+      if (talk) console.line("  " + printed(_("---  %s written  ---"), std::string(kSweepSummaryFileName).c_str()));
     } catch (const EngineError& e) {
       print_error(errors, e);
       failed = true;

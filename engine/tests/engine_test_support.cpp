@@ -121,15 +121,15 @@ std::string CapturedStream::text() const {
 }
 
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input,
-                             const std::string& environment) {
+                             const std::string& environment, const std::string& arguments) {
   const auto input_file = folder / ".stdin";
   const auto output_file = folder / ".stdout";
   {
     std::ofstream out(input_file, std::ios::binary);
     out << input;
   }
-  const std::string command =
-      "cd '" + folder.string() + "' && env " + environment + " '" + DREVIK_ENGINE_PATH + "' < .stdin > .stdout 2>&1";
+  const std::string command = "cd '" + folder.string() + "' && env " + environment + " '" + DREVIK_ENGINE_PATH + "' " +
+                              arguments + " < .stdin > .stdout 2>&1";
   const int status = std::system(command.c_str());
   EngineRun run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -48,10 +48,11 @@ struct EngineRun {
   std::string output;  // what the engine wrote on its console (stdout and stderr)
 };
 
-// Runs the Drevik executable in the folder with the given standard input and
-// environment assignments (for example "LC_ALL=C").
+// Runs the Drevik executable in the folder with the given standard input, environment
+// assignments (for example "LC_ALL=C") and command-line arguments (put into the shell command as
+// they are).
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input = "",
-                             const std::string& environment = "LC_ALL=C.UTF-8");
+                             const std::string& environment = "LC_ALL=C.UTF-8", const std::string& arguments = "");
 
 // Runs the Drevik executable in the folder with the given command-line arguments (put
 // into the shell command as they are) and no standard input; standard output and

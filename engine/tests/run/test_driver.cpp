@@ -46,8 +46,21 @@ std::vector<std::string> files_left(const std::filesystem::path& folder) {
 }
 
 std::string masked_times(std::string transcript) {
-  static const std::regex time_field("(計算(開始|終了)時刻 =)[ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2}");
+  static const std::regex time_field("((計算(開始|終了)時刻 |(Start|End) time +)=)[ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2}");
   return std::regex_replace(transcript, time_field, "$1hh:mm:ss");
+}
+
+bool is_ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool has_shift_jis_locale() { return std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") == 0; }
+
+// The test's golden file, or, with DREVIK_UPDATE_GOLDEN set, the text written as the new one.
+std::string golden_text(const std::string& name, const std::string& text) {
+  const std::filesystem::path golden = std::filesystem::path(DREVIK_TEST_DATA_DIR) / name;
+  if (std::getenv("DREVIK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << text;
+  return read_file(golden);
 }
 
 TEST(Dialogue, EchoOfTheFrontEndDefaults) {
@@ -112,16 +125,54 @@ TEST(Dialogue, TimeAndFinalLines) {
 }
 
 TEST(EngineProgram, DefaultRunTranscript) {
-  // The front end's defaults at 100 photons per cm2, so the run stays short.
+  // The front end's defaults at 100 photons per cm2, so the run stays short. Japanese, the
+  // console's own language, is the same run whether asked for or not.
   const ScratchFolder folder;
   folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
   const auto run = run_engine_program(folder.path(), "typed before Enter\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  const std::filesystem::path golden = std::filesystem::path(DREVIK_TEST_DATA_DIR) / "spine_default_transcript.txt";
-  if (std::getenv("DREVIK_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden, std::ios::binary) << masked_times(run.output);
+  EXPECT_EQ(masked_times(run.output), golden_text("spine_default_transcript.txt", masked_times(run.output)));
+  const auto asked = run_engine_program(folder.path(), "typed before Enter\n", "LC_ALL=C.UTF-8", "--language ja");
+  EXPECT_EQ(masked_times(asked.output), masked_times(run.output));
+}
+
+// The English console: the dialogue from the catalogue with both waits for Enter, the same ASCII
+// bytes under every locale (a LANGUAGE of the environment does not count), and the same files.
+TEST(EngineProgram, EnglishTranscriptUnderEveryLocale) {
+  const ScratchFolder japanese;
+  japanese.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+  ASSERT_EQ(run_engine_program(japanese.path(), "\n\n").exit_status, 0);
+  std::vector<std::string> locales = {"LC_ALL=C", "LC_ALL=C.UTF-8", "LC_ALL=C.UTF-8 LANGUAGE=ja", "LC_ALL=POSIX"};
+  if (has_shift_jis_locale()) locales.push_back("LC_ALL=ja_JP.SJIS");
+  for (const std::string& locale : locales) {
+    const ScratchFolder folder;
+    folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+    const auto run = run_engine_program(folder.path(), "typed before Enter\n", locale, "--language en");
+    EXPECT_EQ(run.exit_status, 0) << locale << run.output;
+    EXPECT_TRUE(is_ascii(run.output)) << locale << run.output;
+    EXPECT_EQ(masked_times(run.output), golden_text("spine_default_transcript_en.txt", masked_times(run.output)))
+        << locale;
+    for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_beam.csv"}) {
+      EXPECT_EQ(read_file(folder.path() / name), read_file(japanese.path() / name)) << locale << " " << name;
+    }
   }
-  EXPECT_EQ(masked_times(run.output), read_file(golden));
+}
+
+// Without its catalogue the engine says so and speaks Japanese.
+TEST(EngineProgram, EnglishWithoutTheCatalogueStaysJapanese) {
+  if (std::filesystem::exists(std::filesystem::path(DREVIK_INSTALL_LOCALE_DIR) / "en/LC_MESSAGES/drevik.mo")) {
+    GTEST_SKIP() << "a catalogue is installed under " << DREVIK_INSTALL_LOCALE_DIR;
+  }
+  const ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "bin");
+  std::filesystem::copy_file(DREVIK_ENGINE_PATH, folder.path() / "bin" / "Drevik");
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000000."));
+  const std::string command = "cd '" + folder.path().string() + "' && LC_ALL=C.UTF-8 bin/Drevik --language en " +
+                              "< /dev/null > out.txt 2> errors.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(read_file(folder.path() / "errors.txt").find("drevik.mo) was not found"), std::string::npos);
+  EXPECT_NE(read_file(folder.path() / "out.txt").find("モンテカルロシミュレーション"), std::string::npos);
 }
 
 TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
@@ -137,7 +188,7 @@ TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
 }
 
 TEST(EngineProgram, ShiftJisConsole) {
-  if (std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") != 0) {
+  if (!has_shift_jis_locale()) {
     GTEST_SKIP() << "no ja_JP.SJIS locale (localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS)";
   }
   const ScratchFolder folder;
@@ -281,6 +332,30 @@ TEST(CommandLine, WithOptionsTheRunTalksButNeverWaits) {
   for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
   }
+}
+
+// In English the option run's console is ASCII but for the names the user gave: the results
+// name (cut to its field here) and the spectrum file.
+TEST(CommandLine, EnglishConsoleIsAsciiButForTheNamesGiven) {
+  const ScratchFolder folder;
+  folder.write("c.dat", default_conditions("計算結果のとても長い名前.csv", "0000000010."));
+  folder.write("スペクトル.txt", "20.0 0\n60.0 2.5e5\n99.8 0\n");
+  const auto run =
+      drevik::testing::run_engine_command(folder.path(), "--language en --conditions c.dat --spectrum スペクトル.txt");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  std::string output = run.output;
+  EXPECT_NE(output.find("the results file name is longer than 30 bytes and is cut to \"計算結果のとても長い\""),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Incident X-ray spectrum: from the file スペクトル.txt"), std::string::npos) << output;
+  EXPECT_NE(output.find("---  fixed sequence, estimator counting  ---"), std::string::npos) << output;
+  EXPECT_NE(output.find(" ---  Results saved in 計算結果のとても長い ---"), std::string::npos) << output;
+  for (const std::string name : {"計算結果のとても長い", "スペクトル.txt"}) {
+    for (std::size_t at = output.find(name); at != std::string::npos; at = output.find(name))
+      output.erase(at, name.size());
+  }
+  EXPECT_TRUE(is_ascii(output)) << output;
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
@@ -496,7 +571,8 @@ TEST(CommandLine, HelpAndVersion) {
   const ScratchFolder folder;
   const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum"}) {
+  for (const char* option :
+       {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum", "--language"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const auto version = drevik::testing::run_engine_command(folder.path(), "--version");
