@@ -2,6 +2,14 @@
 
 namespace drevik {
 
+namespace {
+
+// Slack of the test that a flight passes near the axis, far above its rounding, so that it
+// never drops a flight whose ray meets a shell.
+constexpr double kAxisMarginCm = 1.0e-6;
+
+}  // namespace
+
 std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup) {
   auto expected = std::make_unique<ExpectedSetup>();
   prepare_angular_densities(setup.material.form_factor, expected->angular);
@@ -36,12 +44,19 @@ void ExpectedScorer::add_scatter_score(int depth, const BinScore& score, double 
 }
 
 void ExpectedScorer::flight(const Flight& flight) {
+  const Vector3 start = to_vector(flight.start);
+  const Vector3 direction = unit_vector(flight.direction);
+  // Every counter's shell lies within the shell radius of the axis.
+  if (!ray_passes_near_axis(start, direction, kShellRadiusCm + kAxisMarginCm)) return;
   const double mu = flight.shares.total_per_cm;
+  const double phantom_exit_cm = phantom_exit_distance(start, direction);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const double depth_cm = kCounterDepthCm[depth];
+    const RayNearCounter ray =
+        ray_near_counter(start, direction, phantom_exit_cm, kCounterDepthCm[depth], kShellRadiusCm);
+    if (!ray.shell.meets) continue;  // nor, inside the shell, the counter
     // Collisions inside the counter: the primaries' are added exactly once per run.
     if (flight.kind == kScatter) {
-      const double p = in_counter_collision_probability(flight.start, flight.direction, mu, depth_cm);
+      const double p = in_counter_collision_probability(ray, mu);
       if (p > 0.0) {
         if (flight.energy_kev != in_counter_energy_kev_) {
           in_counter_collision_score(flight.energy_kev, flight.shares, expected_.angular, in_counter_, &kerma_,
@@ -57,17 +72,17 @@ void ExpectedScorer::flight(const Flight& flight) {
         add_scatter_kerma(depth, {p * in_counter_.kerma_ugy[0], p * in_counter_.kerma_ugy[1]});
       }
     }
-    // Collisions in the shell around the counter, for every flight.
-    const ShellCollision shell =
-        shell_collision(flight.start, flight.direction, mu, depth_cm, kShellRadiusCm, uniforms_.next());
-    if (shell.probability > 0.0) {
-      const double u1 = uniforms_.next();
-      const double u2 = uniforms_.next();
-      const std::array<BinScore, 2> scores =
-          next_event_score(shell.point, flight.direction, flight.energy_kev, flight.shares, setup_.material.interaction,
-                           setup_.transport_tables, expected_.angular, depth, u1, u2);
-      for (const BinScore& score : scores) add_scatter_score(depth, score, shell.probability);
-    }
+    // Collisions in the shell around the counter, for every flight; the point's deviate is
+    // drawn only for a flight that may collide there.
+    const ShellCrossing shell = shell_crossing(ray, mu);
+    if (!(shell.probability > 0.0)) continue;
+    const Point point = shell_collision_point(shell, start, direction, mu, uniforms_.next());
+    const double u1 = uniforms_.next();
+    const double u2 = uniforms_.next();
+    const std::array<BinScore, 2> scores =
+        next_event_score(point, flight.direction, flight.energy_kev, flight.shares, setup_.material.interaction,
+                         setup_.transport_tables, expected_.angular, depth, u1, u2);
+    for (const BinScore& score : scores) add_scatter_score(depth, score, shell.probability);
   }
 }
 
@@ -123,8 +138,8 @@ void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected
       };
       if (in_counter.coherent.bin > 0) add_scatter(in_counter.coherent.bin, collisions * in_counter.coherent.weight);
       for (int out = in_counter.incoherent.lowest_bin; out <= in_counter.incoherent.highest_bin; ++out) {
-        add_scatter(out,
-                    collisions * in_counter.incoherent_share * in_counter.incoherent.share[static_cast<std::size_t>(out)]);
+        add_scatter(
+            out, collisions * in_counter.incoherent_share * in_counter.incoherent.share[static_cast<std::size_t>(out)]);
       }
     }
   }

@@ -29,7 +29,8 @@
 //   exact): per counter, in_counter_collision_probability x in_counter_collision_score at the
 //   flight's energy (keep the score of the last energy: it costs about 2 us); with the
 //   shell, also shell_collision's probability x next_event_score at its point (three
-//   deviates);
+//   deviates, drawn only when the flight may collide in the shell; a flight that passes no
+//   shell costs one test against the axis);
 // - per interaction point (the flight ended inside the phantom), before the interaction is
 //   chosen: next_event_scores with skip_within_cm = kCounterRadiusCm, or the shell radius
 //   (two deviates).

@@ -11,6 +11,19 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
+// The coherent forward peak. The coherent density per steradian grows like 1 / sin(theta/2)
+// toward theta = 0, so a direction drawn uniformly in a counter's cone that holds the incoming
+// direction scores it with a variance that grows without bound as the cone narrows (a
+// logarithmic divergence). Where the peak and the cone overlap, the coherent score draws its
+// direction from a mixture instead ("defensive" mixture importance sampling: Hesterberg,
+// Technometrics 37 (1995) 185): with probability kForwardMixtureShare sin(theta/2) uniform on
+// [0, s_f] about the incoming direction, whose density per steradian 1 / (8 pi s_f sin(theta/2))
+// follows the peak, else uniform in the cone as before; the score divides by the mixture's
+// density. s_f = kForwardMomentumTransfer x 12.4 / E (at most 1): the momentum transfer
+// within which the form factor of water and soft tissue holds most of the coherent scattering.
+constexpr double kForwardMixtureShare = 0.5;
+constexpr double kForwardMomentumTransfer = 1.0;  // 1/A
+
 }  // namespace
 
 namespace {
@@ -25,6 +38,13 @@ struct InteractionPoint {
   double coherent_share = 0.0;    // mu_coh / mu
   double incoherent_share = 0.0;  // mu_incoh / mu
   int coherent_bin = 0;
+  // The coherent forward peak's cone about the incoming direction: sin(theta_f / 2), cos and
+  // sin of theta_f, and the basis (b1, b2) about the incoming direction.
+  double forward_half_angle_sine = 0.0;
+  double forward_cos = 1.0;
+  double forward_sin = 0.0;
+  Vector3 forward_b1;
+  Vector3 forward_b2;
 };
 
 InteractionPoint interaction_point(const Point& point, const Direction& incoming, float energy_kev,
@@ -39,53 +59,127 @@ InteractionPoint interaction_point(const Point& point, const Direction& incoming
       static_cast<double>(shares.absorbing_or_coherent_share) - static_cast<double>(shares.photoelectric_share);
   at.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
   at.coherent_bin = tally_bin(energy_kev);
+  if (at.coherent_share > 0.0) {
+    const double s = std::min(1.0, kForwardMomentumTransfer / at.densities.momentum_scale);
+    at.forward_half_angle_sine = s;
+    at.forward_cos = 1.0 - 2.0 * s * s;
+    at.forward_sin = 2.0 * s * std::sqrt(std::max(0.0, 1.0 - s * s));
+    complete_basis(at.incoming, at.forward_b1, at.forward_b2);
+  }
   return at;
+}
+
+// Path from the interaction point to the counter's surface along the unit direction v at
+// the angle gamma (cos, sin) from the axis towards the centre, the centre at distance from the
+// point (outside the counter), cut where the ray leaves the phantom. A counter wholly inside
+// the phantom is reached before the ray can leave it (the cylinder is convex); only the counter
+// on the surface needs the exit.
+double path_to_counter(const InteractionPoint& at, int depth, double distance, double cos_gamma, double sin_gamma,
+                       const Vector3& v) {
+  const double off_axis = distance * sin_gamma;
+  const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, kCounterRadiusSquaredCm2 - off_axis * off_axis));
+  return kCounterDepthCm[depth] < kCounterRadiusCm ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
+}
+
+// The counter's cone seen from the point: its axis towards the centre, 1 - cos(alpha) and its
+// solid angle; from inside the counter the whole sphere.
+struct CounterCone {
+  bool inside = false;
+  Vector3 axis{0.0, 0.0, 1.0};
+  double distance = 0.0;
+  double one_minus_cos = 2.0;
+  double solid_angle = 2.0 * kTwoPi;
+};
+
+// Whether the forward peak's cone and the counter's cone may overlap: the angle between the
+// incoming direction and the counter's axis is below alpha + theta_f.
+bool forward_peak_meets_cone(const InteractionPoint& at, const CounterCone& cone) {
+  if (cone.inside || at.forward_half_angle_sine >= 1.0) return true;
+  const double cos_alpha = 1.0 - cone.one_minus_cos;
+  const double sin_alpha = kCounterRadiusCm / cone.distance;
+  return dot(at.incoming, cone.axis) >= cos_alpha * at.forward_cos - sin_alpha * at.forward_sin;
+}
+
+// The coherent score of a counter whose cone the forward peak meets, its direction drawn from
+// the mixture (u1, azimuth as for the uniform draw).
+BinScore mixture_coherent_score(const InteractionPoint& at, int depth, const CounterCone& cone,
+                                const AngularDensityTables& angular, double u1, double cos_azimuth,
+                                double sin_azimuth) {
+  const double share = kForwardMixtureShare;
+  const double s_f = at.forward_half_angle_sine;
+  Vector3 v;
+  if (u1 < share) {
+    const double s = s_f * (u1 / share);
+    const double cos_theta = 1.0 - 2.0 * s * s;
+    const double sin_theta = 2.0 * s * std::sqrt(std::max(0.0, 1.0 - s * s));
+    v = cos_theta * at.incoming + (sin_theta * cos_azimuth) * at.forward_b1 + (sin_theta * sin_azimuth) * at.forward_b2;
+  } else {
+    const double one_minus_cos = cone.one_minus_cos * ((u1 - share) / (1.0 - share));
+    const double cos_gamma = 1.0 - one_minus_cos;
+    const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
+    Vector3 b1;
+    Vector3 b2;
+    complete_basis(cone.axis, b1, b2);
+    v = cos_gamma * cone.axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
+  }
+  // Whether v meets the counter, and the path to it.
+  double path = 0.0;
+  if (!cone.inside) {
+    const double cos_gamma = dot(v, cone.axis);
+    const double sin_gamma = std::sqrt(std::max(0.0, 1.0 - cos_gamma * cos_gamma));
+    if (!(cos_gamma > 0.0) || cone.distance * sin_gamma > kCounterRadiusCm) return {};
+    path = path_to_counter(at, depth, cone.distance, cos_gamma, sin_gamma, v);
+  }
+  const double half_angle_sine = 0.5 * length(v - at.incoming);
+  const double coherent = scattering_densities_per_sr(angular, at.densities, half_angle_sine).coherent;
+  if (!(coherent > 0.0)) return {};
+  // The mixture's density per steradian at v (the uniform part: v lies in the cone).
+  double density = (1.0 - share) / cone.solid_angle;
+  if (half_angle_sine < s_f) density += share / (8.0 * std::numbers::pi * s_f * half_angle_sine);
+  return {at.coherent_bin, at.coherent_share * coherent / density * std::exp(-at.mu * path), at.energy_kev};
 }
 
 // The score of one counter: one direction v uniform in solid angle over the cone (or, from
 // inside the counter, the sphere) of directions that meet it: 1 - cos(gamma) uniform on
-// [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform.
+// [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform. Where the
+// coherent forward peak meets the cone, the coherent score draws its own direction from the
+// mixture (mixture_coherent_score).
 std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, const InteractionTable& interaction,
-                                   const TransportTables& transport, const AngularDensityTables& angular, double u1,
-                                   double cos_azimuth, double sin_azimuth) {
+                                      const TransportTables& transport, const AngularDensityTables& angular, double u1,
+                                      double cos_azimuth, double sin_azimuth) {
   std::array<BinScore, 2> score{};
   const Vector3 to_centre{-at.position.x, -at.position.y, kCounterDepthCm[depth] - at.position.z};
   const double distance_squared = dot(to_centre, to_centre);
-  const bool inside = distance_squared <= kCounterRadiusSquaredCm2;
-  Vector3 axis{0.0, 0.0, 1.0};
+  CounterCone cone;
+  cone.inside = distance_squared <= kCounterRadiusSquaredCm2;
   double one_minus_cos = 2.0 * u1;
-  double solid_angle = 2.0 * kTwoPi;
-  double distance = 0.0;
-  if (!inside) {
-    distance = std::sqrt(distance_squared);
-    axis = (1.0 / distance) * to_centre;
+  if (!cone.inside) {
+    cone.distance = std::sqrt(distance_squared);
+    cone.axis = (1.0 / cone.distance) * to_centre;
     // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
     const double q = kCounterRadiusSquaredCm2 / distance_squared;
-    const double cone = q / (1.0 + std::sqrt(1.0 - q));
-    one_minus_cos = u1 * cone;
-    solid_angle = kTwoPi * cone;
+    cone.one_minus_cos = q / (1.0 + std::sqrt(1.0 - q));
+    cone.solid_angle = kTwoPi * cone.one_minus_cos;
+    one_minus_cos = u1 * cone.one_minus_cos;
   }
   const double cos_gamma = 1.0 - one_minus_cos;
   const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
   Vector3 b1;
   Vector3 b2;
-  complete_basis(axis, b1, b2);
-  const Vector3 v = cos_gamma * axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
-  // Path to the counter's surface (0 from inside), cut where the ray leaves the phantom. A
-  // counter wholly inside the phantom is reached before the ray can leave it (the cylinder is
-  // convex); only the counter on the surface needs the exit.
-  double path = 0.0;
-  if (!inside) {
-    const double off_axis = distance * sin_gamma;
-    const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, kCounterRadiusSquaredCm2 - off_axis * off_axis));
-    path = kCounterDepthCm[depth] < kCounterRadiusCm ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
-  }
+  complete_basis(cone.axis, b1, b2);
+  const Vector3 v = cos_gamma * cone.axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
+  // Path to the counter's surface (0 from inside).
+  const double path = cone.inside ? 0.0 : path_to_counter(at, depth, cone.distance, cos_gamma, sin_gamma, v);
   // sin(theta/2) = |v - u| / 2 for the scattering angle theta between u and v.
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
-  if (at.coherent_share > 0.0 && density.coherent > 0.0) {
-    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path),
-                at.energy_kev};
+  if (at.coherent_share > 0.0) {
+    if (forward_peak_meets_cone(at, cone)) {
+      score[0] = mixture_coherent_score(at, depth, cone, angular, u1, cos_azimuth, sin_azimuth);
+    } else if (density.coherent > 0.0) {
+      score[0] = {at.coherent_bin, at.coherent_share * cone.solid_angle * density.coherent * std::exp(-at.mu * path),
+                  at.energy_kev};
+    }
   }
   if (at.incoherent_share > 0.0 && density.incoherent > 0.0) {
     // Compton: E' = E / (1 + (E / 511) (1 - cos theta)), 1 - cos theta = 2 sin^2(theta/2).
@@ -94,7 +188,8 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
     if (!(outgoing_kev < kEnergyCutoffKev)) {
       const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
       score[1] = {tally_bin(outgoing_kev),
-                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path), outgoing_kev};
+                  at.incoherent_share * cone.solid_angle * density.incoherent * std::exp(-outgoing_mu * path),
+                  outgoing_kev};
     }
   }
   return score;
@@ -133,30 +228,86 @@ ShellCollision shell_collision(const Point& start, const Direction& direction, d
   ShellCollision collision;
   const Vector3 p = to_vector(start);
   const Vector3 v = unit_vector(direction);
-  const SphereChord shell = ray_sphere_chord(p, v, depth_cm, shell_radius_cm);
-  if (!shell.meets) return collision;
-  const double last = std::min(shell.exit_cm, phantom_exit_distance(p, v));
+  const RayNearCounter ray = ray_near_counter(p, v, phantom_exit_distance(p, v), depth_cm, shell_radius_cm);
+  const ShellCrossing crossing = shell_crossing(ray, mu_per_cm);
+  collision.probability = crossing.probability;
+  if (!(collision.probability > 0.0)) return collision;
+  collision.point = shell_collision_point(crossing, p, v, mu_per_cm, u);
+  return collision;
+}
+
+double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
+                                        double depth_cm) {
+  const Vector3 p = to_vector(start);
+  const Vector3 v = unit_vector(direction);
+  RayNearCounter ray;
+  ray.counter = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
+  if (!ray.counter.meets) return 0.0;
+  ray.phantom_exit_cm = phantom_exit_distance(p, v);
+  return in_counter_collision_probability(ray, mu_per_cm);
+}
+
+bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm) {
+  const double radius_squared = radius_cm * radius_cm;
+  const double c = start.x * start.x + start.y * start.y;
+  if (c <= radius_squared) return true;
+  const double b = start.x * direction.x + start.y * direction.y;
+  if (b >= 0.0) return false;  // moving away from the axis, or parallel to it
+  const double a = direction.x * direction.x + direction.y * direction.y;
+  // The least of c + 2 b t + a t^2, at t = -b / a > 0.
+  return c - b * b / a <= radius_squared;
+}
+
+RayNearCounter ray_near_counter(const Vector3& start, const Vector3& direction, double phantom_exit_cm, double depth_cm,
+                                double shell_radius_cm) {
+  RayNearCounter ray;
+  ray.phantom_exit_cm = phantom_exit_cm;
+  ray.shell = ray_sphere_chord(start, direction, depth_cm, shell_radius_cm);
+  if (ray.shell.meets) ray.counter = ray_sphere_chord(start, direction, depth_cm, kCounterRadiusCm);
+  return ray;
+}
+
+double in_counter_collision_probability(const RayNearCounter& ray, double mu_per_cm) {
+  const SphereChord& chord = ray.counter;
+  if (!chord.meets) return 0.0;
+  const double last = std::min(chord.exit_cm, ray.phantom_exit_cm);
+  if (!(last > chord.entry_cm)) return 0.0;
+  // exp(-mu a) - exp(-mu b), written so that a short chord keeps its digits.
+  return std::exp(-mu_per_cm * chord.entry_cm) * -std::expm1(-mu_per_cm * (last - chord.entry_cm));
+}
+
+ShellCrossing shell_crossing(const RayNearCounter& ray, double mu_per_cm) {
+  ShellCrossing crossing;
+  if (!ray.shell.meets) return crossing;
+  const double last = std::min(ray.shell.exit_cm, ray.phantom_exit_cm);
   // The shell's chord less the counter's: up to two intervals along the ray, in the phantom.
-  const SphereChord counter = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
-  double low[2] = {shell.entry_cm, 0.0};
-  double high[2] = {last, 0.0};
-  if (counter.meets) {
-    high[0] = std::min(last, counter.entry_cm);
-    low[1] = counter.exit_cm;
+  auto& low = crossing.low_cm;
+  auto& high = crossing.high_cm;
+  low = {ray.shell.entry_cm, 0.0};
+  high = {last, 0.0};
+  if (ray.counter.meets) {
+    high[0] = std::min(last, ray.counter.entry_cm);
+    low[1] = ray.counter.exit_cm;
     high[1] = last;
   }
-  double probability[2] = {0.0, 0.0};
-  for (int i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < 2; ++i) {
     if (high[i] > low[i]) {
-      probability[i] = std::exp(-mu_per_cm * low[i]) * -std::expm1(-mu_per_cm * (high[i] - low[i]));
+      crossing.part_probability[i] = std::exp(-mu_per_cm * low[i]) * -std::expm1(-mu_per_cm * (high[i] - low[i]));
     }
   }
-  collision.probability = probability[0] + probability[1];
-  if (!(collision.probability > 0.0)) return collision;
+  crossing.probability = crossing.part_probability[0] + crossing.part_probability[1];
+  return crossing;
+}
+
+Point shell_collision_point(const ShellCrossing& crossing, const Vector3& start, const Vector3& direction,
+                            double mu_per_cm, double u) {
   // One point from the collision density mu exp(-mu t) on the intervals: pick an interval
   // by its probability, then invert the truncated exponential on it.
-  double w = u * collision.probability;
-  int i = 0;
+  const auto& probability = crossing.part_probability;
+  const auto& low = crossing.low_cm;
+  const auto& high = crossing.high_cm;
+  double w = u * crossing.probability;
+  std::size_t i = 0;
   if (w >= probability[0] && probability[1] > 0.0) {
     w -= probability[0];
     i = 1;
@@ -164,21 +315,8 @@ ShellCollision shell_collision(const Point& start, const Direction& direction, d
   const double fraction = std::clamp(w / probability[i], 0.0, 1.0);
   double t = low[i] - std::log1p(fraction * std::expm1(-mu_per_cm * (high[i] - low[i]))) / mu_per_cm;
   t = std::clamp(t, low[i], high[i]);
-  collision.point = {static_cast<float>(p.x + t * v.x), static_cast<float>(p.y + t * v.y),
-                     static_cast<float>(p.z + t * v.z)};
-  return collision;
-}
-
-double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
-                                     double depth_cm) {
-  const Vector3 p = to_vector(start);
-  const Vector3 v = unit_vector(direction);
-  const SphereChord chord = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
-  if (!chord.meets) return 0.0;
-  const double last = std::min(chord.exit_cm, phantom_exit_distance(p, v));
-  if (!(last > chord.entry_cm)) return 0.0;
-  // exp(-mu a) - exp(-mu b), written so that a short chord keeps its digits.
-  return std::exp(-mu_per_cm * chord.entry_cm) * -std::expm1(-mu_per_cm * (last - chord.entry_cm));
+  return {static_cast<float>(start.x + t * direction.x), static_cast<float>(start.y + t * direction.y),
+          static_cast<float>(start.z + t * direction.z)};
 }
 
 namespace {

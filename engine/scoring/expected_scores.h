@@ -59,7 +59,8 @@ std::array<BinScore, 2> next_event_score(const Point& point, const Direction& in
 // Probability that a flight from start in direction (attenuation mu) ends inside the
 // counter at depth_cm and inside the phantom: exp(-mu a) - exp(-mu b) with [a, b] the part
 // of the ray in counter and phantom (a flight ending outside the phantom escapes).
-double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm);
+double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
+                                        double depth_cm);
 
 // The expected count of a collision inside a counter, whose next flight always counts:
 // (mu_coh / mu) in the bin of E, plus (mu_incoh / mu) spread over the bins of the
@@ -114,5 +115,38 @@ struct ShellCollision {
 };
 ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
                                double shell_radius_cm, double u);
+
+// ---- One flight near the counters ------------------------------------------------------
+
+// Whether the ray start + t direction (t >= 0, unit direction) comes within radius_cm of the
+// beam axis, on which every counter lies; a flight that does not scores nothing along its way.
+bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm);
+
+// What the in-counter and shell collisions of one flight share for one counter: the ray's
+// chords of the shell and (when the shell is met) of the counter, and where the ray leaves the
+// phantom.
+struct RayNearCounter {
+  SphereChord shell;
+  SphereChord counter;
+  double phantom_exit_cm = 0.0;
+};
+RayNearCounter ray_near_counter(const Vector3& start, const Vector3& direction, double phantom_exit_cm, double depth_cm,
+                                double shell_radius_cm);
+
+// in_counter_collision_probability from the chords.
+double in_counter_collision_probability(const RayNearCounter& ray, double mu_per_cm);
+
+// shell_collision in two steps, so that the deviate is drawn only for a flight whose ray
+// crosses the shell with some probability: the parts of the ray in the shell (outside the
+// counter, inside the phantom) with their collision probabilities, then the point for u.
+struct ShellCrossing {
+  double probability = 0.0;  // the sum of the parts'
+  std::array<double, 2> part_probability{};
+  std::array<double, 2> low_cm{};
+  std::array<double, 2> high_cm{};
+};
+ShellCrossing shell_crossing(const RayNearCounter& ray, double mu_per_cm);
+Point shell_collision_point(const ShellCrossing& crossing, const Vector3& start, const Vector3& direction,
+                            double mu_per_cm, double u);
 
 }  // namespace drevik
