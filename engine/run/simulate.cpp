@@ -78,6 +78,12 @@ void begin_block(Scorer& scorer, std::uint64_t seed, std::uint64_t block) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) scorer.begin_block(seed, block);
 }
 
+// A source bin's sums, complete before they go into the statistics.
+template <class Scorer>
+void complete_bin_sums(ScoreSums& sums) {
+  if constexpr (std::is_same_v<Scorer, ExpectedScorer>) ExpectedScorer::complete_totals(sums);
+}
+
 bool stop_requested(const RunOptions& options) {
   return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
 }
@@ -111,6 +117,7 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     bin_sums->clear();
     run_stoppable_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace, options);
+    complete_bin_sums<Scorer>(*bin_sums);
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
   }
@@ -150,7 +157,10 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     }
     bin_sums->add(*sums);
     done += block.size;
-    if (block.last_of_bin) result.statistics.add_source_bin(*bin_sums);
+    if (block.last_of_bin) {
+      complete_bin_sums<Scorer>(*bin_sums);
+      result.statistics.add_source_bin(*bin_sums);
+    }
   };
   OrderedMerge merge(block_count, threads);
   std::atomic<std::int64_t> next_block{0};

@@ -1,5 +1,7 @@
 #include "scoring/expected_scorer.h"
 
+#include <cmath>
+
 namespace drevik {
 
 namespace {
@@ -36,7 +38,9 @@ void ExpectedScorer::add_scatter_score(int depth, const BinScore& score, double 
   if (entry < 0) {
     entry = kerma_older_;
     kerma_older_ = 1 - kerma_older_;
-    kerma_at_energy_[static_cast<std::size_t>(entry)] = kerma_.per_flight_ugy(score.energy_kev);
+    kerma_at_energy_[static_cast<std::size_t>(entry)] = std::isnan(score.log_energy)
+                                                            ? kerma_.per_flight_ugy(score.energy_kev)
+                                                            : kerma_.per_flight_ugy(score.energy_kev, score.log_energy);
     kerma_energy_kev_[static_cast<std::size_t>(entry)] = score.energy_kev;
   }
   const KermaPair& kerma = kerma_at_energy_[static_cast<std::size_t>(entry)];
@@ -95,6 +99,18 @@ void ExpectedScorer::collision(const Point& at, const Direction& incoming, float
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     for (const BinScore& score : next_event_.depth[static_cast<std::size_t>(depth)])
       add_scatter_score(depth, score, 1.0);
+  }
+}
+
+void ExpectedScorer::complete_totals(ScoreSums& sums) {
+  auto copy = [&sums](int from, int to) {
+    sums.sum[static_cast<std::size_t>(to)] = sums.sum[static_cast<std::size_t>(from)];
+    sums.sum_squares[static_cast<std::size_t>(to)] = sums.sum_squares[static_cast<std::size_t>(from)];
+  };
+  for (int depth = 1; depth <= kDepthCount; ++depth) {
+    for (int bin = 1; bin <= kEnergyBinCount; ++bin)
+      copy(counter_cell(depth, kScatter, bin), counter_cell(depth, kTotal, bin));
+    for (int m = 0; m < kKermaMaterialCount; ++m) copy(kerma_cell(depth, m, kScatter), kerma_cell(depth, m, kTotal));
   }
 }
 

@@ -92,20 +92,23 @@ class ExpectedScorer {
     // The history's scatter kerma, gathered per counter, into its cells.
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
-      for (int m = 0; m < kKermaMaterialCount; ++m) {
+      for (int m = 0; m < kKermaMaterialCount; ++m)
         history_.add(kerma_cell(depth, m, kScatter), kerma[static_cast<std::size_t>(m)]);
-        history_.add(kerma_cell(depth, m, kTotal), kerma[static_cast<std::size_t>(m)]);
-      }
       kerma = {};
     }
     history_.end_history(sums);
   }
 
+  // A history scores scatter only (the primaries are exact), so its total cells would repeat its
+  // scatter cells amount for amount: they are left out history by history, and the sums of
+  // histories get them here, copies of the scatter cells' sums (the same numbers the
+  // history-by-history additions would give). Call it on sums before they are used.
+  static void complete_totals(ScoreSums& sums);
+
  private:
   // A scatter count of weight in a bin, without its kerma.
   void add_scatter_count(int depth, int bin, double weight) {
     history_.add(counter_cell(depth, kScatter, bin), weight);
-    history_.add(counter_cell(depth, kTotal, bin), weight);
   }
   void add_scatter_kerma(int depth, const KermaPair& kerma_ugy) {
     KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];

@@ -186,10 +186,13 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
     const auto outgoing_kev = static_cast<float>(
         at.densities.energy_kev / (1.0 + at.densities.compton_ratio * 2.0 * half_angle_sine * half_angle_sine));
     if (!(outgoing_kev < kEnergyCutoffKev)) {
-      const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
+      // ln E' serves the attenuation here and the kerma of the score.
+      const float log_outgoing = std::log(outgoing_kev);
+      const double outgoing_mu =
+          interaction_shares(interaction, transport.interaction, outgoing_kev, log_outgoing).total_per_cm;
       score[1] = {tally_bin(outgoing_kev),
                   at.incoherent_share * cone.solid_angle * density.incoherent * std::exp(-outgoing_mu * path),
-                  outgoing_kev};
+                  outgoing_kev, log_outgoing};
     }
   }
   return score;

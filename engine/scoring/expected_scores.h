@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "foundation/energy_grid.h"
 #include "physics/angular_densities.h"
@@ -21,6 +22,7 @@ struct BinScore {
   int bin = 0;  // tally bin; 0: nothing scored
   double weight = 0.0;
   float energy_kev = 0.0F;  // the outgoing energy itself, at which its kerma is scored
+  float log_energy = std::numeric_limits<float>::quiet_NaN();  // ln of it where already known
 };
 
 // Per depth index 1..6: [0] the coherent score, [1] the incoherent score (either may be

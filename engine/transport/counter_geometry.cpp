@@ -6,10 +6,7 @@ namespace drevik {
 
 namespace {
 
-// Slack of the quick rejections below, far above any rounding of the exact test, so
-// that they never drop a flight the exact test would count.
-constexpr float kRejectionMarginCm = 1.0e-3F;
-constexpr float kReachCm = kCounterRadiusCm + kRejectionMarginCm;
+constexpr float kReachCm = kCounterReachCm;
 // Beyond every counter: the far side of a box that a half-line opens.
 constexpr float kUnboundedCm = 3.0e38F;
 
@@ -35,7 +32,7 @@ bool segment_meets_counter(const Point& start, const Point& end, float depth_cm,
   return cx * cx + cy * cy + cz * cz <= kCounterRadiusSquaredCm2;
 }
 
-std::uint32_t counters_met(const Point& start, const Point& end, bool half_line) {
+std::uint32_t counters_met_near_axis(const Point& start, const Point& end, bool half_line) {
   float x_low = std::min(start.x, end.x);
   float x_high = std::max(start.x, end.x);
   float y_low = std::min(start.y, end.y);

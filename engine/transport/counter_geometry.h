@@ -43,7 +43,29 @@ static_assert(counter_depths_are_covered(), "a counter depth lies where the prim
 // closest point, in double precision.
 bool segment_meets_counter(const Point& start, const Point& end, float depth_cm, bool half_line = false);
 
-// The counters a flight meets, as bits 1 << depth.
-std::uint32_t counters_met(const Point& start, const Point& end, bool half_line);
+// Slack of the quick rejections of counters_met, far above any rounding of the exact test, so
+// that they never drop a flight the exact test would count.
+constexpr float kCounterRejectionMarginCm = 1.0e-3F;
+constexpr float kCounterReachCm = kCounterRadiusCm + kCounterRejectionMarginCm;
+
+// The counters a flight meets, as bits 1 << depth, for a flight that may pass near the axis.
+std::uint32_t counters_met_near_axis(const Point& start, const Point& end, bool half_line);
+
+// The counters a flight meets, as bits 1 << depth. Every counter lies on the axis, so a flight
+// whose bounding box (opened toward where a half-line goes on) stays clear of the axis meets
+// none: that test, which most flights fail, is inline and cheap.
+inline std::uint32_t counters_met(const Point& start, const Point& end, bool half_line) {
+  const bool x_clear = half_line ? (start.x > kCounterReachCm && end.x >= start.x) ||
+                                       (start.x < -kCounterReachCm && end.x <= start.x)
+                                 : (start.x > kCounterReachCm && end.x > kCounterReachCm) ||
+                                       (start.x < -kCounterReachCm && end.x < -kCounterReachCm);
+  if (x_clear) return 0U;
+  const bool y_clear = half_line ? (start.y > kCounterReachCm && end.y >= start.y) ||
+                                       (start.y < -kCounterReachCm && end.y <= start.y)
+                                 : (start.y > kCounterReachCm && end.y > kCounterReachCm) ||
+                                       (start.y < -kCounterReachCm && end.y < -kCounterReachCm);
+  if (y_clear) return 0U;
+  return counters_met_near_axis(start, end, half_line);
+}
 
 }  // namespace drevik
