@@ -33,7 +33,8 @@
 //   shell costs one test against the axis);
 // - per interaction point (the flight ended inside the phantom), before the interaction is
 //   chosen: next_event_scores with skip_within_cm = kCounterRadiusCm, or the shell radius
-//   (two deviates).
+//   (two deviates; where the coherent forward peak points into a counter's cone, the coherent
+//   score takes its direction from a mixture that follows the peak, see expected_scores.cpp).
 // All of these are scatter counts. Deviates from a stream of their own keep the walk
 // identical to the counting estimator's.
 //

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace drevik {
 
 namespace {
@@ -61,9 +60,7 @@ void ScoreSums::add(const ScoreSums& other) {
   histories += other.histories;
 }
 
-void HistoryScore::end_history(ScoreSums& sums) {
-  ++sums.histories;
-  if (touched_count_ == 0) return;
+void HistoryScore::add_touched_cells(ScoreSums& sums) {
   std::array<MomentVector, kDepthCount + 1> moments{};
   std::array<bool, kDepthCount + 1> depth_touched{};
   for (int i = 0; i < touched_count_; ++i) {

@@ -49,22 +49,23 @@ constexpr float kCounterRejectionMarginCm = 1.0e-3F;
 constexpr float kCounterReachCm = kCounterRadiusCm + kCounterRejectionMarginCm;
 
 // The counters a flight meets, as bits 1 << depth, for a flight that may pass near the axis.
-std::uint32_t counters_met_near_axis(const Point& start, const Point& end, bool half_line);
+// The points by value: the photon loop's flight record then stays its own.
+std::uint32_t counters_met_near_axis(Point start, Point end, bool half_line);
+
+// Whether a flight's coordinate (x or y) stays beyond the counters' reach on one side of the
+// axis, from start to end or, for a half-line, on beyond end.
+inline bool stays_clear_of_axis(float start, float end, bool half_line) {
+  if (half_line) {
+    return (start > kCounterReachCm && end >= start) || (start < -kCounterReachCm && end <= start);
+  }
+  return (start > kCounterReachCm && end > kCounterReachCm) || (start < -kCounterReachCm && end < -kCounterReachCm);
+}
 
 // The counters a flight meets, as bits 1 << depth. Every counter lies on the axis, so a flight
 // whose bounding box (opened toward where a half-line goes on) stays clear of the axis meets
 // none: that test, which most flights fail, is inline and cheap.
 inline std::uint32_t counters_met(const Point& start, const Point& end, bool half_line) {
-  const bool x_clear = half_line ? (start.x > kCounterReachCm && end.x >= start.x) ||
-                                       (start.x < -kCounterReachCm && end.x <= start.x)
-                                 : (start.x > kCounterReachCm && end.x > kCounterReachCm) ||
-                                       (start.x < -kCounterReachCm && end.x < -kCounterReachCm);
-  if (x_clear) return 0U;
-  const bool y_clear = half_line ? (start.y > kCounterReachCm && end.y >= start.y) ||
-                                       (start.y < -kCounterReachCm && end.y <= start.y)
-                                 : (start.y > kCounterReachCm && end.y > kCounterReachCm) ||
-                                       (start.y < -kCounterReachCm && end.y < -kCounterReachCm);
-  if (y_clear) return 0U;
+  if (stays_clear_of_axis(start.x, end.x, half_line) || stays_clear_of_axis(start.y, end.y, half_line)) return 0U;
   return counters_met_near_axis(start, end, half_line);
 }
 
