@@ -86,7 +86,18 @@ std::optional<std::string> SummaryFileTable::comment_value(std::string_view key)
   return std::nullopt;
 }
 
-std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
+std::vector<std::string_view> counters_summary_leading_columns() {
+  std::vector<std::string_view> columns(kCounterPlaceColumns.begin(), kCounterPlaceColumns.end());
+  columns.insert(columns.end(), kSummaryColumns.begin() + 1, kSummaryColumns.end());
+  return columns;
+}
+
+namespace {
+
+// A table of '#' lines, a heading that starts with the leading columns, and rows of numbers
+// (or, with a name column, a name first).
+std::optional<SummaryFileTable> parse_table(std::string_view text, const std::vector<std::string_view>& leading,
+                                            bool name_column, std::string* problem) {
   SummaryFileTable table;
   TextLines lines(text);
   int line_number = 0;
@@ -100,7 +111,7 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     return read;
   };
   std::string expected_heading;
-  for (const std::string_view column : kSummaryColumns) {
+  for (const std::string_view column : leading) {
     expected_heading += (expected_heading.empty() ? "" : ",") + std::string(column);
   }
   std::string_view line;
@@ -120,8 +131,8 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
   }
   const std::vector<std::string_view> heading = split_fields(line);
-  bool heading_good = heading.size() >= kSummaryColumns.size();
-  for (std::size_t c = 0; heading_good && c < kSummaryColumns.size(); ++c) heading_good = heading[c] == kSummaryColumns[c];
+  bool heading_good = heading.size() >= leading.size();
+  for (std::size_t c = 0; heading_good && c < leading.size(); ++c) heading_good = heading[c] == leading[c];
   if (!heading_good) return fail("expected the heading line \"" + expected_heading + "\", found " + shown(line));
   for (const std::string_view column : heading) table.columns.emplace_back(column);
   int blank_from = 0;  // the first of the blank lines seen since the last row
@@ -140,7 +151,13 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
                   std::to_string(fields.size()));
     }
     std::vector<std::optional<double>> row(fields.size());
-    for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (name_column) {
+      if (fields[0].empty() || fields[0].find('"') != std::string_view::npos) {
+        return fail("expected a counter name in the column " + table.columns[0] + ", found " + shown(fields[0]));
+      }
+      table.row_names.emplace_back(fields[0]);
+    }
+    for (std::size_t f = name_column ? 1 : 0; f < fields.size(); ++f) {
       if (!parse_field(fields[f], row[f])) {
         return fail("expected a number or nothing in the column " + table.columns[f] + ", found " + shown(fields[f]));
       }
@@ -149,6 +166,17 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     table.row_lines.emplace_back(line);
   }
   return table;
+}
+
+}  // namespace
+
+std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
+  return parse_table(text, std::vector<std::string_view>(kSummaryColumns.begin(), kSummaryColumns.end()), false,
+                     problem);
+}
+
+std::optional<SummaryFileTable> parse_counters_summary_text(std::string_view text, std::string* problem) {
+  return parse_table(text, counters_summary_leading_columns(), true, problem);
 }
 
 std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string* problem) {

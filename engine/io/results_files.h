@@ -20,12 +20,22 @@ std::string results_file_text(const RunConditions& conditions, const Tallies& ta
 // standard uncertainty, in plain decimal with six significant digits.
 std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations);
 
-// The per-depth summary: '#' lines describing the run (the conditions, the histories, the
+// The per-depth summary of the six depth counters: '#' lines describing the run (the conditions, the histories, the
 // CPU time, "spectrum_file: <path>" when the spectrum came from a file, then run_lines, which
 // say how the numbers were made: random numbers, estimator), the units, a heading, one row
 // per depth.
 std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
                               const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// The counters' summary (common/summary_file.h): '#' lines as in the per-depth summary, a
+// heading, one row per extra counter of the run with its name, centre and radius.
+std::string counters_summary_text(const RunConditions& conditions, const RunResult& result,
+                                  const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// The counters' spectra in long form: a heading, then per extra counter one row per bin of the
+// run, the counts (whole numbers as such, others to ten significant digits) and their standard
+// uncertainties (six significant digits).
+std::string counter_spectra_text(const RunResult& result);
 
 // The beam file: the heading "quantity,value,sd,unit", then one row per quantity of
 // common::kBeamQuantities (HVLs in mm, energies in keV, air kerma in microgray, ratios 1), the
@@ -35,9 +45,11 @@ std::string beam_file_text(const RunResult& result);
 // A companion of a results file: the file of common::companion_name in the same folder.
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
 
-// Writes the uncertainty file, the summary, the beam file and, last, the results file, each whole or
-// not at all: a results file that exists always has its companions beside it. run_lines
-// go into the summary (see summary_file_text).
+// Writes the uncertainty file, the summary, the beam file, for a run with extra counters their
+// spectra and summary, and, last, the results file, each whole or not at all: a results file
+// that exists always has its companions beside it. A run without extra counters removes the
+// counter files of an earlier run of the same name once its results file is in place. run_lines
+// go into the summaries (see summary_file_text).
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines);
 

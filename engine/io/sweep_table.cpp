@@ -67,6 +67,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
   std::array<int, kSweepConditionColumns.size()> column{};
   int seed_column = -1;
   int spectrum_column = -1;
+  int counters_column = -1;
   for (std::size_t c = 0; c < kSweepConditionColumns.size(); ++c) {
     const auto at = std::find_if(heading.begin(), heading.end(),
                                  [&](const std::string& h) { return trimmed(h) == kSweepConditionColumns[c]; });
@@ -81,6 +82,8 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       seed_column = static_cast<int>(h);
     } else if (title == kSweepSpectrumFileColumn) {
       spectrum_column = static_cast<int>(h);
+    } else if (title == kSweepCountersFileColumn) {
+      counters_column = static_cast<int>(h);
     } else if (std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title) ==
                kSweepConditionColumns.end()) {
       throw InputError(name, 1, "unknown column \"" + title.substr(0, 40) + "\" in the heading");
@@ -109,6 +112,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       check_run_conditions(row.conditions, name);
       if (spectrum_column >= 0)
         row.conditions.spectrum_file = trimmed(fields[static_cast<std::size_t>(spectrum_column)]);
+      if (counters_column >= 0) row.counters_file = trimmed(fields[static_cast<std::size_t>(counters_column)]);
       if (seed_column >= 0) {
         const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
         if (!seed.empty()) {
@@ -176,6 +180,9 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     return row.error.empty() && !row.conditions.spectrum_file.empty();
   });
   if (spectrum_files) text += "," + std::string(kSweepSpectrumFileColumn);
+  const bool counters_files = std::any_of(
+      rows.begin(), rows.end(), [](const SweepRow& row) { return row.error.empty() && !row.counters_file.empty(); });
+  if (counters_files) text += "," + std::string(kSweepCountersFileColumn);
   text += "\n";
   for (const SweepRow& row : rows) {
     if (!row.error.empty()) continue;
@@ -206,7 +213,8 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
       beam_text += ",";
       if (beam && beam->sd[q]) beam_text += plain_decimal(*beam->sd[q]);
     }
-    const std::string spectrum_field = spectrum_files ? "," + csv_field(c.spectrum_file) : "";
+    const std::string spectrum_field = (spectrum_files ? "," + csv_field(c.spectrum_file) : std::string()) +
+                                       (counters_files ? "," + csv_field(row.counters_file) : std::string());
     for (const std::string& line : summary->row_lines) {
       const std::vector<std::string> fields = split_fields(line);
       std::string summary_text;

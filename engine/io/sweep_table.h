@@ -3,9 +3,10 @@
 // The table is CSV: a heading row naming the columns (in any order)
 //   tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,
 //   field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,
-//   results_name  and optionally  seed  and  spectrum_file
+//   results_name  and optionally  seed,  spectrum_file  and  counters_file
 // then one row per run, the values written as in B2F.dat and checked as strictly. A row's
-// spectrum_file (empty: the tube model) is the incident spectrum's file, as --spectrum takes it.
+// spectrum_file (empty: the tube model) is the incident spectrum's file, as --spectrum takes it;
+// its counters_file (empty: none of its own) the file of its extra counters, as --counters.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,13 @@ constexpr std::array<std::string_view, 11> kSweepConditionColumns = {
     "results_name"};
 constexpr std::string_view kSweepSeedColumn = "seed";
 constexpr std::string_view kSweepSpectrumFileColumn = "spectrum_file";
+constexpr std::string_view kSweepCountersFileColumn = "counters_file";
 
 struct SweepRow {
   int line = 0;  // line of the table, the heading being line 1
   RunConditions conditions;
   std::optional<std::uint64_t> seed;
+  std::string counters_file;  // the row's own counter file; empty: none
   std::string error;  // why the row cannot run; empty for a good row
 };
 
@@ -51,7 +54,8 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
 bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder);
 
 // The rows and depths of every finished run's summary as one table; when a row has a
-// spectrum file, a last column spectrum_file names each row's (empty for the tube model).
+// spectrum file, a column spectrum_file names each row's (empty for the tube model), and when
+// a row has a counter file, a last column counters_file names each row's.
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder);
 
 }  // namespace drevik

@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
+#include "foundation/text_escape.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
@@ -85,13 +87,16 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   RunConditions conditions;
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
+  std::vector<std::string> counter_lines;
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
     if (talk) print(console, echo_lines(conditions));
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions, engine_options.conditions_file.filename().string());
-    setup = prepare_run(conditions);
+    const CounterList counters = requested_counters(engine_options);
+    counter_lines = counter_description_lines(engine_options, counters.size());
+    setup = prepare_run(conditions, counters);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
@@ -102,6 +107,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
     console.line(" ");
     console.line("  ---  " + text + "  ---");
+    for (const std::string& line : counter_lines) {
+      console.line("  ---  " + escaped_for_terminal(charset_to_utf8(line, console.charset())) + "  ---");
+    }
   }
   const std::filesystem::path results = engine_options.output_file.value_or(results_file_name_text(conditions));
   const ClockTime start = read_wall_clock();
@@ -135,7 +143,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    write_run_files(setup->conditions, results, *result, run_description_lines(options));
+    std::vector<std::string> run_lines = run_description_lines(options);
+    run_lines.insert(run_lines.end(), counter_lines.begin(), counter_lines.end());
+    write_run_files(setup->conditions, results, *result, run_lines);
   } catch (const EngineError& e) {
     print_error(errors, e);
     return 1;

@@ -58,11 +58,19 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   auto run_row = [&](SweepRow& row, const RunOptions& options) {
     const std::string name = results_file_name_text(row.conditions);
     try {
-      const auto setup = prepare_run(row.conditions);
+      // The row's own counter file in place of --counters; the shortcuts for every row.
+      std::optional<std::filesystem::path> counters_file;
+      if (!row.counters_file.empty()) counters_file = row.counters_file;
+      const CounterList counters = requested_counters(engine_options, counters_file);
+      std::vector<std::string> run_lines = run_description_lines(options);
+      for (const std::string& line : counter_description_lines(engine_options, counters.size(), counters_file)) {
+        run_lines.push_back(line);
+      }
+      const auto setup = prepare_run(row.conditions, counters);
       const auto result = simulate_naming_material(*setup, options);
       // One write at a time: a write's clean-up on an interrupt knows one temporary file.
 #pragma omp critical(run_files)
-      write_run_files(setup->conditions, folder / name, *result, run_description_lines(options));
+      write_run_files(setup->conditions, folder / name, *result, run_lines);
 #pragma omp critical(sweep_console)
       if (!engine_options.quiet) {
         char seconds[32];

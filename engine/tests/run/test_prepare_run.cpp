@@ -143,7 +143,7 @@ TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
     options.seed = 3;
     options.estimator = Estimator::expected;
     const auto result = simulate(*setup, options);
-    const double primaries = summarise_depth(result->statistics, kDepthIndex10Cm).primary.value;
+    const double primaries = summarise_counter(result->statistics, kDepthIndex10Cm).primary.value;
     std::printf("%s: primaries at 10 cm %.2f, uncollided fluence integrated %.2f, ratio %.6f\n",
                 spectrum_file.empty() ? "tube model" : "spectrum file", primaries, expected, primaries / expected);
     EXPECT_NEAR(primaries / expected, 1.0, 0.01);
@@ -169,8 +169,8 @@ TEST(PrepareRun, TheTubeModelsSpectrumRunBackThroughAFile) {
   counting.seed = 22;
   const auto file_counts = simulate(*from_file, counting);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const ValueWithUncertainty a = summarise_depth(model_counts->statistics, depth).total;
-    const ValueWithUncertainty b = summarise_depth(file_counts->statistics, depth).total;
+    const ValueWithUncertainty a = summarise_counter(model_counts->statistics, depth).total;
+    const ValueWithUncertainty b = summarise_counter(file_counts->statistics, depth).total;
     const double sd = std::hypot(a.sd, b.sd);
     std::printf("depth index %d: totals %.0f and %.0f, difference %.2f sd\n", depth, a.value, b.value,
                 (b.value - a.value) / sd);
@@ -185,8 +185,8 @@ TEST(PrepareRun, TheTubeModelsSpectrumRunBackThroughAFile) {
   const auto model_primaries = simulate(*model_small, expected);
   const auto file_primaries = simulate(*file_small, expected);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const double a = summarise_depth(model_primaries->statistics, depth).primary.value;
-    const double b = summarise_depth(file_primaries->statistics, depth).primary.value;
+    const double a = summarise_counter(model_primaries->statistics, depth).primary.value;
+    const double b = summarise_counter(file_primaries->statistics, depth).primary.value;
     EXPECT_NEAR(b / a, 1.0, 0.002) << "depth index " << depth;
   }
 }

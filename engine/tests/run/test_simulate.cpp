@@ -39,18 +39,18 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
   const auto setup = prepare_run(default_run_conditions(1500.0F));
   struct Quantity {
     const char* name;
-    ValueWithUncertainty DepthSummary::*member;
+    ValueWithUncertainty CounterSummary::*member;
   };
-  const Quantity quantities[] = {{"total", &DepthSummary::total},
-                                 {"scatter/primary", &DepthSummary::scatter_to_primary},
-                                 {"mean keV primary", &DepthSummary::mean_kev_primary},
-                                 {"mean keV scatter", &DepthSummary::mean_kev_scatter},
-                                 {"mean keV total", &DepthSummary::mean_kev_total},
-                                 {"air kerma primary", &DepthSummary::air_kerma_primary},
-                                 {"air kerma total", &DepthSummary::air_kerma_total},
-                                 {"dose scatter", &DepthSummary::dose_scatter},
-                                 {"dose total", &DepthSummary::dose_total},
-                                 {"kerma S/P", &DepthSummary::kerma_scatter_to_primary}};
+  const Quantity quantities[] = {{"total", &CounterSummary::total},
+                                 {"scatter/primary", &CounterSummary::scatter_to_primary},
+                                 {"mean keV primary", &CounterSummary::mean_kev_primary},
+                                 {"mean keV scatter", &CounterSummary::mean_kev_scatter},
+                                 {"mean keV total", &CounterSummary::mean_kev_total},
+                                 {"air kerma primary", &CounterSummary::air_kerma_primary},
+                                 {"air kerma total", &CounterSummary::air_kerma_total},
+                                 {"dose scatter", &CounterSummary::dose_scatter},
+                                 {"dose total", &CounterSummary::dose_total},
+                                 {"kerma S/P", &CounterSummary::kerma_scatter_to_primary}};
   constexpr int kQuantityCount = static_cast<int>(std::size(quantities));
   // values[depth][quantity][seed] and the reported variances.
   std::vector<double> values(kDepthCount * kQuantityCount * kSeeds);
@@ -60,7 +60,7 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
     options.seed = 5000 + static_cast<std::uint64_t>(seed);
     const auto result = simulate(*setup, options);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
-      const DepthSummary summary = summarise_depth(result->statistics, depth);
+      const CounterSummary summary = summarise_counter(result->statistics, depth);
       for (int q = 0; q < kQuantityCount; ++q) {
         const ValueWithUncertainty& v = summary.*(quantities[q].member);
         const int at = (depth - 1) * kQuantityCount + q;
@@ -99,10 +99,10 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   options.threads = 2;
   const auto seeded = simulate(*setup, options);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const DepthSummary a = summarise_depth(fixed->statistics, depth);
-    const DepthSummary b = summarise_depth(seeded->statistics, depth);
-    for (const auto member :
-         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total, &DepthSummary::dose_total}) {
+    const CounterSummary a = summarise_counter(fixed->statistics, depth);
+    const CounterSummary b = summarise_counter(seeded->statistics, depth);
+    for (const auto member : {&CounterSummary::primary, &CounterSummary::scatter, &CounterSummary::air_kerma_total,
+                              &CounterSummary::dose_total}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value), 3.0 * std::hypot(x.sd, y.sd)) << "depth index " << depth;
@@ -128,11 +128,11 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   const auto scored = simulate(*setup, expected);
   const double scale = kCountingFluence / kExpectedFluence;
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const DepthSummary a = summarise_depth(counted->statistics, depth);
-    const DepthSummary b = summarise_depth(scored->statistics, depth);
+    const CounterSummary a = summarise_counter(counted->statistics, depth);
+    const CounterSummary b = summarise_counter(scored->statistics, depth);
     for (const auto member :
-         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
-          &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary, &DepthSummary::dose_scatter}) {
+         {&CounterSummary::primary, &CounterSummary::scatter, &CounterSummary::air_kerma_primary,
+          &CounterSummary::air_kerma_scatter, &CounterSummary::dose_primary, &CounterSummary::dose_scatter}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
@@ -154,9 +154,9 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
 TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
   constexpr int kSeeds = 16;
   const auto setup = prepare_run(default_run_conditions(300.0F));
-  const std::array<ValueWithUncertainty DepthSummary::*, 4> members = {
-      &DepthSummary::air_kerma_scatter, &DepthSummary::dose_scatter, &DepthSummary::dose_total,
-      &DepthSummary::kerma_scatter_to_primary};
+  const std::array<ValueWithUncertainty CounterSummary::*, 4> members = {
+      &CounterSummary::air_kerma_scatter, &CounterSummary::dose_scatter, &CounterSummary::dose_total,
+      &CounterSummary::kerma_scatter_to_primary};
   std::vector<double> values(kDepthCount * members.size() * kSeeds);
   std::vector<double> reported(kDepthCount * members.size(), 0.0);
   for (int seed = 0; seed < kSeeds; ++seed) {
@@ -165,7 +165,7 @@ TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
     options.estimator = Estimator::expected;
     const auto result = simulate(*setup, options);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
-      const DepthSummary summary = summarise_depth(result->statistics, depth);
+      const CounterSummary summary = summarise_counter(result->statistics, depth);
       for (std::size_t q = 0; q < members.size(); ++q) {
         const std::size_t at = static_cast<std::size_t>(depth - 1) * members.size() + q;
         values[at * kSeeds + static_cast<std::size_t>(seed)] = (summary.*members[q]).value;
