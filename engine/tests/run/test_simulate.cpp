@@ -1,5 +1,5 @@
-// Whole runs through the library: the two random schemes, and the reported standard
-// uncertainties against the spread of independent seeds.
+// Whole runs through the library: the two random schemes, the reported standard
+// uncertainties against the spread of independent seeds, and counters placed anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,6 +190,155 @@ TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
               ratios.front(), ratios.back());
   EXPECT_GT(median, 0.85);
   EXPECT_LT(median, 1.15);
+}
+
+// ---- Counters besides the six ------------------------------------------------------------
+
+void expect_same_cells(const RunStatistics& a, int counter_a, const RunStatistics& b, int counter_b) {
+  for (int kind = kPrimary; kind <= kTotal; ++kind) {
+    for (int bin = 1; bin <= a.layout.bin_count(); ++bin) {
+      const auto x = static_cast<std::size_t>(a.layout.counter_cell(counter_a, kind, bin));
+      const auto y = static_cast<std::size_t>(b.layout.counter_cell(counter_b, kind, bin));
+      ASSERT_EQ(a.tally[x], b.tally[y]) << "counters " << counter_a << ", " << counter_b << " kind " << kind << " bin "
+                                        << bin;
+      ASSERT_EQ(a.variance[x], b.variance[y]);
+    }
+    for (int material = 0; material < kKermaMaterialCount; ++material) {
+      const auto x = static_cast<std::size_t>(a.layout.kerma_cell(counter_a, material, kind));
+      const auto y = static_cast<std::size_t>(b.layout.kerma_cell(counter_b, material, kind));
+      ASSERT_EQ(a.tally[x], b.tally[y]);
+      ASSERT_EQ(a.variance[x], b.variance[y]);
+    }
+  }
+  ASSERT_EQ(a.moment_total[static_cast<std::size_t>(counter_a)], b.moment_total[static_cast<std::size_t>(counter_b)]);
+  ASSERT_EQ(a.moment_covariance[static_cast<std::size_t>(counter_a)],
+            b.moment_covariance[static_cast<std::size_t>(counter_b)]);
+}
+
+void expect_within_three_sd(const char* what, const ValueWithUncertainty& a, const ValueWithUncertainty& b,
+                            double b_scale = 1.0) {
+  const double sd = std::hypot(a.sd, b.sd * b_scale);
+  std::printf("%s: %.6g +- %.3g and %.6g +- %.3g (%.2f sd)\n", what, a.value, a.sd, b.value * b_scale, b.sd * b_scale,
+              sd > 0.0 ? (b.value * b_scale - a.value) / sd : 0.0);
+  EXPECT_LE(std::fabs(a.value - b.value * b_scale), 3.0 * sd) << what;
+}
+
+// A counter placed where the 10 cm depth counter is counts exactly what it counts, and adding
+// counters leaves the six as they were, with either estimator; the expected-value estimator's
+// extra counter has the same exact primaries and scatter within its uncertainty.
+TEST(Counters, AnExtraCounterAtADepthCountersPlaceScoresAsIt) {
+  constexpr int kTenCm = 4;
+  ASSERT_EQ(common::kDepthsCm[kTenCm - 1], 10);
+  const CounterList extra = {{"ten", 0.0, 0.0, 10.0, 0.5}, {"off", 3.0, 1.0, 7.0, 0.8}};
+  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+    const float fluence = estimator == Estimator::counting ? 3000.0F : 200.0F;
+    const auto plain = prepare_run(default_run_conditions(fluence));
+    const auto with_extra = prepare_run(default_run_conditions(fluence), extra);
+    RunOptions options;
+    options.seed = 8;
+    options.threads = 2;
+    options.estimator = estimator;
+    const auto a = simulate(*plain, options);
+    const auto b = simulate(*with_extra, options);
+    for (int bin = 0; bin <= kEnergyBinCount; ++bin) {
+      ASSERT_EQ(a->statistics.tally[static_cast<std::size_t>(bin)], b->statistics.tally[static_cast<std::size_t>(bin)]);
+    }
+    for (int depth = 1; depth <= kDepthCount; ++depth) expect_same_cells(a->statistics, depth, b->statistics, depth);
+    EXPECT_EQ(a->tallies.counter_tally, b->tallies.counter_tally);
+    EXPECT_EQ(b->extra_counters.size(), 2U);
+    const CounterSummary depth_counter = summarise_counter(b->statistics, kTenCm);
+    const CounterSummary placed = summarise_counter(b->statistics, kDepthCount + 1);
+    if (estimator == Estimator::counting) {
+      expect_same_cells(b->statistics, kTenCm, b->statistics, kDepthCount + 1);
+    } else {
+      EXPECT_EQ(placed.primary.value, depth_counter.primary.value);
+      EXPECT_EQ(placed.dose_primary.value, depth_counter.dose_primary.value);
+      expect_within_three_sd("expected estimator, scatter at the 10 cm place", depth_counter.scatter, placed.scatter);
+      expect_within_three_sd("expected estimator, dose at the 10 cm place", depth_counter.dose_total,
+                             placed.dose_total);
+    }
+  }
+}
+
+// Counters mirrored about the axis agree; a counter far outside the beam sees no primary at
+// all, with either estimator, but scatter.
+TEST(Counters, MirroredCountersAgreeAndACounterOutsideTheBeamSeesOnlyScatter) {
+  const CounterList extra = {{"x3", 3.0, 0.0, 10.0, 0.5}, {"y3", 0.0, 3.0, 10.0, 0.5}, {"y20", 0.0, 20.0, 10.0, 0.5}};
+  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+    const auto setup = prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), extra);
+    RunOptions options;
+    options.seed = 31;
+    options.threads = 2;
+    options.estimator = estimator;
+    const auto result = simulate(*setup, options);
+    const CounterSummary x3 = summarise_counter(result->statistics, kDepthCount + 1);
+    const CounterSummary y3 = summarise_counter(result->statistics, kDepthCount + 2);
+    const CounterSummary y20 = summarise_counter(result->statistics, kDepthCount + 3);
+    expect_within_three_sd("(3, 0, 10) and (0, 3, 10), total", x3.total, y3.total);
+    expect_within_three_sd("(3, 0, 10) and (0, 3, 10), dose", x3.dose_total, y3.dose_total);
+    EXPECT_EQ(y20.primary.value, 0.0);
+    EXPECT_EQ(y20.dose_primary.value, 0.0);
+    EXPECT_GT(y20.scatter.value, 0.0);
+    EXPECT_GT(y20.dose_scatter.value, 0.0);
+  }
+}
+
+// Both estimators agree on counters off the axis, across the field's edge, outside the field,
+// less than their radius below the surface and centred on the back face.
+TEST(Counters, TheExpectedEstimatorAgreesWithCountingAnywhere) {
+  const CounterList extra = {{"off", 2.0, 1.0, 5.0, 0.5},
+                             {"edge", 5.2, 0.0, 8.0, 1.0},
+                             {"outside", 8.0, 0.0, 3.0, 1.5},
+                             {"shallow", 1.0, 0.0, 0.3, 0.6},
+                             {"back", 0.0, 0.0, 30.0, 2.0}};
+  constexpr float kCountingFluence = 30000.0F;
+  constexpr float kExpectedFluence = 1500.0F;
+  const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence), extra);
+  const auto expected_setup = prepare_run(default_run_conditions(kExpectedFluence), extra);
+  RunOptions options;
+  options.seed = 12;
+  options.threads = 2;
+  const auto counted = simulate(*counting_setup, options);
+  options.estimator = Estimator::expected;
+  const auto scored = simulate(*expected_setup, options);
+  for (std::size_t i = 0; i < extra.size(); ++i) {
+    const int counter = kDepthCount + 1 + static_cast<int>(i);
+    const CounterSummary a = summarise_counter(counted->statistics, counter);
+    const CounterSummary b = summarise_counter(scored->statistics, counter);
+    const double scale = kCountingFluence / kExpectedFluence;
+    for (const auto& [what, member] :
+         {std::pair{"primary", &CounterSummary::primary}, std::pair{"scatter", &CounterSummary::scatter},
+          std::pair{"dose", &CounterSummary::dose_total}}) {
+      expect_within_three_sd((extra[i].name + ", " + what).c_str(), a.*member, b.*member, scale);
+    }
+  }
+}
+
+// Many counters on the grid, spread over the phantom: the same sums on one thread and on two
+// (the blocks' sums merged in order, whatever their buffers), and every counter met somewhere.
+TEST(Counters, ManyCountersGiveTheSameSumsOnAnyNumberOfThreads) {
+  CounterList extra;
+  for (int i = 0; i < 400; ++i) {
+    const double angle = 0.7 * i;
+    const double off_axis = 0.07 * i;
+    extra.push_back({"c" + std::to_string(i), off_axis * std::cos(angle), off_axis * std::sin(angle),
+                     std::fmod(0.37 * i, 30.0), 0.3 + 0.002 * i});
+  }
+  const auto setup = prepare_run(default_run_conditions(1000.0F), extra);
+  RunOptions options;
+  options.seed = 77;
+  options.threads = 1;
+  const auto one = simulate(*setup, options);
+  options.threads = 2;
+  const auto two = simulate(*setup, options);
+  EXPECT_EQ(one->statistics.tally, two->statistics.tally);
+  EXPECT_EQ(one->statistics.variance, two->statistics.variance);
+  EXPECT_EQ(one->statistics.moment_covariance, two->statistics.moment_covariance);
+  int met = 0;
+  for (int counter = kDepthCount + 1; counter <= setup->counters.count(); ++counter) {
+    if (summarise_counter(one->statistics, counter).total.value > 0.0) ++met;
+  }
+  EXPECT_GT(met, 350);
 }
 
 }  // namespace
