@@ -35,6 +35,7 @@ class CellLayout {
   CellLayout(int counter_count, int bin_count)
       : counter_count_(counter_count),
         bin_count_(bin_count),
+        per_bin_count_(bin_count > 0 ? 1.0 / bin_count : 0.0),
         spectrum_cell_count_(kIncidentCellCount + counter_count * kKindCount * bin_count) {}
 
   [[nodiscard]] int counter_count() const { return counter_count_; }
@@ -62,11 +63,11 @@ class CellLayout {
     }
     if (cell < spectrum_cell_count_) {
       const int offset = cell - kIncidentCellCount;
-      const int column = offset / bin_count_;
+      const int column = quotient_by_bin_count(offset);
       place.part = CellPlace::Part::counts;
       place.counter = column / kKindCount + 1;
       place.kind = column % kKindCount + 1;
-      place.bin = offset % bin_count_ + 1;
+      place.bin = offset - column * bin_count_ + 1;
       return place;
     }
     const int offset = cell - spectrum_cell_count_;
@@ -79,8 +80,19 @@ class CellLayout {
   }
 
  private:
+  // n / bin count for 0 <= n < 2^31, by the reciprocal and a correction of its rounding: a
+  // division by a number known only at run time costs several times more, once for every cell
+  // a history scores.
+  [[nodiscard]] int quotient_by_bin_count(int n) const {
+    int q = static_cast<int>(n * per_bin_count_);
+    if (q * bin_count_ > n) --q;
+    if ((q + 1) * bin_count_ <= n) ++q;
+    return q;
+  }
+
   int counter_count_ = kDepthCount;
   int bin_count_ = kEnergyBinCount;
+  double per_bin_count_ = 1.0 / kEnergyBinCount;
   int spectrum_cell_count_ = kIncidentCellCount + kDepthCount * kKindCount * kEnergyBinCount;
 };
 

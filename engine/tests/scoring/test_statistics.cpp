@@ -24,6 +24,19 @@ void score_histories(const CellLayout& layout, ScoreSums& sums, double scale) {
   history.end_history(sums);
 }
 
+TEST(CellLayout, EveryCellsPlaceGivesTheCellBack) {
+  for (const CellLayout& layout : {CellLayout(), CellLayout(9, 40), CellLayout(kDepthCount + 2000, 600), CellLayout(7, 1)}) {
+    for (int cell = 0; cell < layout.cell_count(); ++cell) {
+      const CellPlace place = layout.place(cell);
+      const int back = place.part == CellPlace::Part::incident ? CellLayout::incident_cell(place.bin)
+                       : place.part == CellPlace::Part::counts
+                           ? layout.counter_cell(place.counter, place.kind, place.bin)
+                           : layout.kerma_cell(place.counter, place.material, place.kind);
+      ASSERT_EQ(back, cell) << layout.counter_count() << " counters, " << layout.bin_count() << " bins";
+    }
+  }
+}
+
 TEST(ScoreSums, BlocksAddUpAndTravelAsNumbers) {
   const CellLayout layout(9, 40);
   ScoreSums first(layout);
