@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -13,28 +14,34 @@ namespace {
 
 const QColor foreground(0, 0, 0);
 
-QPointF item_pixel(const QPointF& user, const QSizeF& size) {
-  return {(user.x() - Chart::scale_left) * size.width() / Chart::scale_width,
-          (user.y() - Chart::scale_top) * size.height() / Chart::scale_height};
+QPointF item_pixel(const QPointF& user, const QSizeF& size, const ChartView& view) {
+  return {(user.x() - view.left) * size.width() / view.width, (user.y() - view.top) * size.height() / view.height};
+}
+
+// The font metrics on a raster surface, where a chart is laid out.
+QFontMetricsF raster_metrics(const QFont& font) {
+  static const QImage raster(1, 1, QImage::Format_RGB32);
+  return QFontMetricsF(font, &raster);
 }
 
 // One kept step onto a painter whose device is `size` pixels of the surface large.
-void paint_item(QPainter& painter, const ChartItem& item, const QSizeF& size) {
+void paint_item(QPainter& painter, const ChartItem& item, const QSizeF& size, const ChartView& view) {
   auto pen = [&item] { return QPen(item.colour, item.width, item.style, Qt::RoundCap, Qt::RoundJoin); };
+  auto pixel = [&](const QPointF& user) { return item_pixel(user, size, view); };
   switch (item.kind) {
     case ChartItem::Kind::point:
       painter.setPen(pen());
-      painter.drawPoint(item_pixel(item.points.value(0), size));
+      painter.drawPoint(pixel(item.points.value(0)));
       return;
     case ChartItem::Kind::segment:
       painter.setPen(pen());
-      painter.drawLine(item_pixel(item.points.value(0), size), item_pixel(item.points.value(1), size));
+      painter.drawLine(pixel(item.points.value(0)), pixel(item.points.value(1)));
       return;
     case ChartItem::Kind::polyline:
     case ChartItem::Kind::polygon: {
       QPainterPath path;
       for (qsizetype i = 0; i < item.points.size(); ++i) {
-        const QPointF at = item_pixel(item.points[i], size);
+        const QPointF at = pixel(item.points[i]);
         if (i == 0) {
           path.moveTo(at);
         } else {
@@ -50,17 +57,23 @@ void paint_item(QPainter& painter, const ChartItem& item, const QSizeF& size) {
       return;
     }
     case ChartItem::Kind::fill:
-      painter.fillRect(QRectF(item_pixel(item.points.value(0), size), item_pixel(item.points.value(1), size))
-                           .normalized()
-                           .toAlignedRect(),
+      painter.fillRect(QRectF(pixel(item.points.value(0)), pixel(item.points.value(1))).normalized().toAlignedRect(),
                        item.colour);
       return;
     case ChartItem::Kind::text: {
       painter.setFont(item.font);
       painter.setPen(item.colour);
       const QFontMetricsF metrics(item.font, painter.device());
-      const QPointF top_left = item_pixel(item.points.value(0), size);
-      painter.drawText(QPointF(top_left.x(), top_left.y() + metrics.ascent()), item.text);
+      const QPointF top_left = pixel(item.points.value(0));
+      if (item.angle == 0) {
+        painter.drawText(QPointF(top_left.x(), top_left.y() + metrics.ascent()), item.text);
+        return;
+      }
+      painter.save();
+      painter.translate(top_left);
+      painter.rotate(-item.angle);
+      painter.drawText(QPointF(0, metrics.ascent()), item.text);
+      painter.restore();
       return;
     }
   }
@@ -72,21 +85,34 @@ void Chart::set_surface(const QSize& size, const QFont& font) {
   surface_ = size;
   font_ = font;
   // The line height on a raster surface, where the chart is drawn first.
-  const QImage raster(1, 1, QImage::Format_RGB32);
-  line_height_ = QFontMetricsF(font_, &raster).height();
+  line_height_ = raster_metrics(font_).height();
   ++revision_;
 }
 
-QPointF Chart::to_pixel(double x, double y) const { return item_pixel({x, y}, surface_); }
+void Chart::set_view(const ChartView& view) {
+  view_ = view;
+  ++revision_;
+}
+
+QPointF Chart::to_pixel(double x, double y) const { return item_pixel({x, y}, surface_, view_); }
 
 QPointF Chart::to_user(const QPointF& pixel) const {
-  if (surface_.isEmpty()) return {scale_left, scale_top};
-  return {scale_left + pixel.x() * scale_width / surface_.width(),
-          scale_top + pixel.y() * scale_height / surface_.height()};
+  if (surface_.isEmpty()) return {view_.left, view_.top};
+  return {view_.left + pixel.x() * view_.width / surface_.width(),
+          view_.top + pixel.y() * view_.height / surface_.height()};
+}
+
+double Chart::units_per_pixel_x() const { return surface_.width() > 0 ? view_.width / surface_.width() : 0; }
+double Chart::units_per_pixel_y() const { return surface_.height() > 0 ? view_.height / surface_.height() : 0; }
+
+QSizeF Chart::text_size(const QString& text, const QFont& font) {
+  const QFontMetricsF metrics = raster_metrics(font);
+  return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 void Chart::add(ChartItem item) {
   if (surface_.isEmpty()) return;
+  item.role = role_;
   items_.push_back(std::move(item));
   ++revision_;
 }
@@ -94,6 +120,7 @@ void Chart::add(ChartItem item) {
 void Chart::clear() {
   items_.clear();
   state_ = ChartState();
+  role_ = ChartItem::Role::frame;
   pen_x_ = 0;
   pen_y_ = 0;
   text_y_ = 0;
@@ -173,19 +200,24 @@ void Chart::filled_polygon(const QPolygonF& points, const QColor& colour) {
 
 double Chart::text_left() const {
   constexpr double margin_pixels = 4;
-  return surface_.width() <= 0 ? scale_left : scale_left + margin_pixels * scale_width / surface_.width();
+  return surface_.width() <= 0 ? view_.left : view_.left + margin_pixels * view_.width / surface_.width();
 }
 
 void Chart::print_line(const QString& text, double x) {
   if (surface_.isEmpty()) return;
+  this->text(x, text_y_, text, font_, foreground);
+  text_y_ += line_height_ * view_.height / surface_.height();
+}
+
+void Chart::text(double x, double y, const QString& text, const QFont& font, const QColor& colour, double angle) {
   ChartItem item;
   item.kind = ChartItem::Kind::text;
-  item.points = {QPointF(x, text_y_)};
-  item.colour = foreground;
+  item.points = {QPointF(x, y)};
+  item.colour = colour;
   item.text = text;
-  item.font = font_;
+  item.font = font;
+  item.angle = angle;
   add(std::move(item));
-  text_y_ += line_height_ * scale_height / surface_.height();
 }
 
 QFont chart_font(double logical_dpi) {
@@ -195,14 +227,27 @@ QFont chart_font(double logical_dpi) {
   return font;
 }
 
-void paint_chart(QPainter& painter, const Chart& chart, const QSizeF& target) {
+void paint_chart(QPainter& painter, const Chart& chart, const QSizeF& target,
+                 const std::function<bool(const ChartItem&)>& keep) {
   const QSizeF size(chart.surface_size());
   if (size.isEmpty()) return;
   painter.save();
   painter.fillRect(QRectF(QPointF(0, 0), target), Qt::white);
   painter.scale(target.width() / size.width(), target.height() / size.height());
-  for (const ChartItem& item : chart.items()) paint_item(painter, item, size);
+  for (const ChartItem& item : chart.items()) {
+    if (!keep || keep(item)) paint_item(painter, item, size, chart.view());
+  }
   painter.restore();
+}
+
+QRectF text_box(const Chart& chart, const ChartItem& item) {
+  if (item.kind != ChartItem::Kind::text) return {};
+  const QPointF top_left = chart.to_pixel(item.points.value(0).x(), item.points.value(0).y());
+  const QRectF box(QPointF(0, 0), Chart::text_size(item.text, item.font));
+  QTransform turn;
+  turn.translate(top_left.x(), top_left.y());
+  turn.rotate(-item.angle);
+  return turn.mapRect(box);
 }
 
 }  // namespace velmora

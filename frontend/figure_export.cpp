@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,23 +14,28 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QSvgGenerator>
+#include <QTextStream>
 #include <cmath>
 
 #include "chart.h"
+#include "chart_content.h"
+#include "spectrum_chart.h"
 #include "window_setup.h"
 
 namespace velmora {
 
 namespace {
 
-// The resolution vector figures are laid out at: one unit is one pixel of a 96 DPI surface.
-constexpr int figure_dpi = 96;
+struct FigureText {
+  Q_DECLARE_TR_FUNCTIONS(FigureText)
+};
 
 // PNG figures and the clipboard's picture are this many times the surface's resolution.
 constexpr int figure_scale = 2;
 
-// Where figures were last saved.
+// Where figures were last saved, and in which style.
 const QString figure_folder_key = QStringLiteral("figures/folder");
+const QString figure_style_setting = QStringLiteral("figures/style");
 
 // Writes through a temporary file; `write` fills the device and says whether it succeeded.
 bool save_via_temporary(const QString& path, QString* error, const std::function<bool(QIODevice&)>& write) {
@@ -66,7 +72,7 @@ bool save_svg(const Chart& chart, const QString& path, QString* error) {
     generator.setOutputDevice(&device);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setResolution(figure_dpi);
+    generator.setResolution(int(std::lround(chart.dots_per_inch())));
     generator.setTitle("Velmora spectrum");
     QPainter painter;
     if (!painter.begin(&generator)) return false;
@@ -81,15 +87,38 @@ bool save_pdf(const Chart& chart, const QString& path, QString* error) {
     QPdfWriter writer(&device);
     writer.setCreator("Velmora");
     writer.setTitle("Velmora spectrum");
-    writer.setResolution(figure_dpi);
+    const int dpi = int(std::lround(chart.dots_per_inch()));
+    writer.setResolution(dpi);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / figure_dpi, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / dpi, QPageSize::Point, QString(), QPageSize::ExactMatch));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    // The page's device size, in units of 1/96 inch, may differ from the surface by rounding.
+    // The page's device size, in pixels of the chart's resolution, may differ from the surface by rounding.
     paint_chart(painter, chart, QSizeF(writer.width(), writer.height()));
     return painter.end();
   });
+}
+
+// A field of the plotted numbers: quoted when it holds a comma, a quote or a line end.
+QString csv_field(const QString& text) {
+  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
+  return '"' + QString(text).replace("\"", "\"\"") + '"';
+}
+
+// Whether `path` is free for a table of plotted numbers: absent, or such a table already.
+bool numbers_may_go_to(const QString& path, QString* error) {
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  QFile file(path);
+  if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+    const QByteArray first = file.readLine(256).trimmed();
+    if (first == plotted_numbers_heading) return true;
+  }
+  if (error != nullptr) {
+    *error =
+        FigureText::tr("%1 exists and is not a table of plotted numbers; it is left as it is").arg(info.fileName());
+  }
+  return false;
 }
 
 QString file_save_dialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
@@ -155,6 +184,48 @@ bool save_figure(const Chart& chart, const QString& path, FigureFormat format, c
   return false;
 }
 
+QString plotted_numbers_path(const QString& figure_path) {
+  const QFileInfo info(figure_path);
+  return info.dir().filePath(info.completeBaseName() + ".csv");
+}
+
+bool write_plotted_numbers(const ChartContent& content, const QString& path, QString* error) {
+  if (!numbers_may_go_to(path, error)) return false;
+  return save_via_temporary(path, error, [&](QIODevice& device) {
+    QTextStream out(&device);
+    out << plotted_numbers_heading << '\n';
+    for (const ChartGraph* graph : distinct_graphs(content)) {
+      const double per_count = graph_scale(content, *graph).per_count;
+      const QString file = csv_field(graph->file->name);
+      const QString depth = graph->depth_option == 0
+                                ? QString()
+                                : QString::number(drevik::common::kDepthsCm[size_t(graph->depth_option - 1)]);
+      for (const GraphCurve& curve : graph_curves(*graph)) {
+        const QString kind = kind_key(curve.kind);
+        for (int n = 1; n <= graph_rows(*graph); ++n) {
+          const double kev = (n - 0.5) * drevik::common::kEnergyBinWidthKev;
+          out << file << ',' << depth << ',' << kind << ',' << QString::number(kev, 'g', 6) << ','
+              << QString::number((*curve.counts)[size_t(n)] * per_count, 'g', 9) << ','
+              << QString::number(curve.sd(n) * per_count, 'g', 9) << '\n';
+        }
+      }
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok;
+  });
+}
+
+bool export_figure(const Chart& shown, FigureStyle style, const QString& path, FigureFormat format, int png_width,
+                   QString* error) {
+  const Chart figure = figure_chart(shown, style);
+  const std::shared_ptr<ChartContent> content = figure.state().content;
+  const QString numbers = plotted_numbers_path(path);
+  if (content && !numbers_may_go_to(numbers, error)) return false;
+  const QSize png_size = png_width > 0 ? figure_size_for_width(figure, png_width) : default_png_size(figure);
+  if (!save_figure(figure, path, format, png_size, error)) return false;
+  return !content || write_plotted_numbers(*content, numbers, error);
+}
+
 void copy_figure(const Chart& chart) {
   QGuiApplication::clipboard()->setImage(chart_image(chart, default_png_size(chart)));
 }
@@ -180,6 +251,19 @@ FigureCommands::FigureCommands(QWidget* window, QSettings& settings, const Chart
   make("Save as SVG...", [this] { save_as(FigureFormat::svg); });
   make("Save as PDF...", [this] { save_as(FigureFormat::pdf); });
   make("Copy as image", [this] { copy(); })->setShortcut(QKeySequence::Copy);
+  style_action_ = make(FigureText::tr("Publication style for figures"),
+                       [this](bool on) { set_style(on ? FigureStyle::publication : FigureStyle::screen); });
+  style_action_->setCheckable(true);
+  style_action_->setChecked(style() == FigureStyle::publication);
+}
+
+FigureStyle FigureCommands::style() const {
+  return figure_style_from_key(settings_.value(figure_style_setting).toString()).value_or(FigureStyle::screen);
+}
+
+void FigureCommands::set_style(FigureStyle style) {
+  settings_.setValue(figure_style_setting, figure_style_key(style));
+  if (style_action_ != nullptr) style_action_->setChecked(style == FigureStyle::publication);
 }
 
 QString FigureCommands::start_path(const QString& suffix) const {
@@ -196,29 +280,29 @@ void FigureCommands::save() {
     show_exclamation(window_, QString("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
     return;
   }
-  write(path, *format, default_png_size(chart_));
+  write(path, *format, 0);
 }
 
 void FigureCommands::save_as(FigureFormat format, bool choose_width) {
-  QSize png_size = default_png_size(chart_);
+  int png_width = 0;
   if (format == FigureFormat::png && choose_width) {
-    const std::optional<int> width = width_dialog_(window_, png_size.width());
+    const std::optional<int> width = width_dialog_(window_, default_png_size(figure_chart(chart_, style())).width());
     if (!width) return;
-    png_size = figure_size_for_width(chart_, *width);
+    png_width = *width;
   }
   const QString suffix = figure_suffix(format);
   QString path = save_dialog_(window_, "Save figure as " + suffix.toUpper(), start_path(suffix),
                               QString("%1 (*.%2)").arg(suffix.toUpper(), suffix));
   if (path.isEmpty()) return;
   if (figure_format_of(path) != format) path += '.' + suffix;
-  write(path, format, png_size);
+  write(path, format, png_width);
 }
 
-void FigureCommands::copy() const { copy_figure(chart_); }
+void FigureCommands::copy() const { copy_figure(figure_chart(chart_, style())); }
 
-void FigureCommands::write(const QString& path, FigureFormat format, const QSize& png_size) {
+void FigureCommands::write(const QString& path, FigureFormat format, int png_width) {
   QString error;
-  if (!save_figure(chart_, path, format, png_size, &error)) {
+  if (!export_figure(chart_, style(), path, format, png_width, &error)) {
     show_exclamation(window_, QString("%1 を書き込めませんでした\n%2").arg(path, error));
     return;
   }

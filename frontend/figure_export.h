@@ -1,6 +1,7 @@
-// Figures of a chart for papers: the chart painted anew at a chosen resolution (PNG, the
-// clipboard) or as vector graphics (SVG, PDF), never a grab of the screen; and the figure
-// commands of a chart on screen (menu entries, keys, file dialogs).
+// Figures of a chart for papers: the chart drawn anew in a style (the screen's or the publication
+// style) with its text off the data and painted at a chosen resolution (PNG, the clipboard) or as
+// vector graphics (SVG, PDF), never a grab of the screen; the plotted numbers beside it as a tidy
+// table; and the figure commands of a chart on screen (menu entries, keys, file dialogs).
 #pragma once
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "chart_style.h"
+
 class QAction;
 class QSettings;
 class QWidget;
@@ -18,6 +21,7 @@ class QWidget;
 namespace velmora {
 
 class Chart;
+struct ChartContent;
 
 enum class FigureFormat { png, svg, pdf };
 
@@ -34,19 +38,39 @@ QSize figure_size_for_width(const Chart& chart, int width);
 QImage chart_image(const Chart& chart, const QSize& size);
 
 // Writes the chart as a figure: PNG at `png_size` pixels; SVG as paths and text at the surface's
-// size in pixels (96 to the inch); PDF as one page the size of the surface at 96 pixels to the
-// inch, without margins. A temporary file beside `path` is renamed over `path`, so that a failure
-// leaves no partial file. Returns false and the reason in *error on failure.
+// size in pixels at the chart's resolution (96 to the inch on screen, 300 for the publication
+// style, one column wide); PDF as one page of that size, without margins. A temporary file beside
+// `path` is renamed over `path`, so that a failure leaves no partial file. Returns false and the
+// reason in *error on failure.
 bool save_figure(const Chart& chart, const QString& path, FigureFormat format, const QSize& png_size, QString* error);
+
+// The plotted numbers of a figure: the table beside it, with the figure's stem and ".csv".
+QString plotted_numbers_path(const QString& figure_path);
+// The heading of that table: one row per file, depth, kind and energy bin drawn. `kev` is the
+// middle of the bin, where the curve passes; `value` what is plotted (the relative value without
+// the vertical magnification, or the fluence per keV per incident fluence in 1/keV) and `sd` one
+// standard deviation of it; `depth_cm` is empty for the incident spectrum.
+inline constexpr char plotted_numbers_heading[] = "file,depth_cm,kind,kev,value,sd";
+// Writes the table through a temporary file. It replaces no file but an earlier table of its
+// kind: a results file or anything else of that name stays, and the reason is given.
+bool write_plotted_numbers(const ChartContent& content, const QString& path, QString* error);
+
+// The chart shown as a figure in a style (spectrum_chart.h), written with its plotted numbers
+// beside it when it holds graphs; a PNG `png_width` pixels wide (0: twice the figure's surface).
+// Checks first that the table may be written, so that either both files are written or none.
+bool export_figure(const Chart& shown, FigureStyle style, const QString& path, FigureFormat format, int png_width,
+                   QString* error);
 
 // Puts the chart on the clipboard as a picture of the default PNG size.
 void copy_figure(const Chart& chart);
 
 // The figure commands of a chart shown in a window: the actions "Save figure..." (Ctrl+S, the
 // format by the name's ending), "Save as PNG (2x)...", "Save as PNG at a chosen width...",
-// "Save as SVG...", "Save as PDF..." and "Copy as image" (Ctrl+C). They ask for a file name,
+// "Save as SVG...", "Save as PDF...", "Copy as image" (Ctrl+C) and the choice "Publication style
+// for figures" (remembered in the settings; off: the screen's style). They ask for a file name,
 // starting in the folder last saved to (kept in the settings) with the name `base_name` gives,
-// and report a failure in a message box over the window.
+// write the plotted numbers beside the figure, and report a failure in a message box over the
+// window.
 class FigureCommands : public QObject {
   Q_OBJECT
 
@@ -63,6 +87,8 @@ class FigureCommands : public QObject {
   void save();
   void save_as(FigureFormat format, bool choose_width = false);
   void copy() const;
+  FigureStyle style() const;
+  void set_style(FigureStyle style);
 
   // The dialogs the commands use; tests put their own in place.
   void set_save_dialog(SaveDialog dialog) { save_dialog_ = std::move(dialog); }
@@ -70,7 +96,7 @@ class FigureCommands : public QObject {
 
  private:
   QString start_path(const QString& suffix) const;
-  void write(const QString& path, FigureFormat format, const QSize& png_size);
+  void write(const QString& path, FigureFormat format, int png_width);
 
   QWidget* window_;
   QSettings& settings_;
@@ -79,6 +105,7 @@ class FigureCommands : public QObject {
   SaveDialog save_dialog_;
   WidthDialog width_dialog_;
   QList<QAction*> actions_;
+  QAction* style_action_ = nullptr;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "chart_content.h"
 #include "companion_files.h"
 #include "results_reader.h"
 
@@ -24,6 +25,8 @@ struct LoadedData {
 
   std::optional<BeamTable> beam_file;  // from <name>_beam.csv
   QString beam_problem;                // why a present _beam.csv was not used
+
+  std::shared_ptr<const PlottedFile> plotted;  // the same file as a chart keeps it
 };
 
 }  // namespace velmora

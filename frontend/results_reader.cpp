@@ -125,32 +125,46 @@ double field_value(const QString& field) {
   return negative ? -value : value;
 }
 
-bool read_header_lines(const QString& path, QStringList& lines) {
+bool read_header_lines(const QString& path, QStringList& lines, ReadFailure* failure) {
+  auto failed = [failure](ReadFailure why) {
+    if (failure != nullptr) *failure = why;
+    return false;
+  };
   QFile file;
-  if (!open_regular_file(file, path)) return false;
+  if (!open_regular_file(file, path)) return failed(ReadFailure::unreadable);
   ResultsFileStream stream(file);
   QStringList read;
   QByteArray line;
   while (read.size() < common::kConditionLineCount) {
-    if (!stream.read_line(line)) return false;
+    if (!stream.read_line(line)) return failed(ReadFailure::unreadable);
     read.append(line_text(line));
   }
+  if (!stream.read_line(line) ||
+      !common::is_results_heading_line(std::string_view(line.constData(), size_t(line.size())))) {
+    return failed(ReadFailure::not_results);
+  }
   lines = read;
+  if (failure != nullptr) *failure = ReadFailure::none;
   return true;
 }
 
-std::optional<double> tube_voltage_kv(const QStringList& header_lines) {
+common::StatedConditions stated_conditions(const QStringList& header_lines) {
   std::array<std::string, common::kConditionLineCount> texts;
   std::array<std::string_view, common::kConditionLineCount> lines;
   for (int i = 0; i < common::kConditionLineCount && i < header_lines.size(); ++i) {
     texts[size_t(i)] = header_lines[i].toStdString();
     lines[size_t(i)] = texts[size_t(i)];
   }
-  const std::optional<double> kv = common::read_condition_lines(lines).tube_voltage_kv;
+  return common::read_condition_lines(lines);
+}
+
+std::optional<double> tube_voltage_kv(const QStringList& header_lines) {
+  const std::optional<double> kv = stated_conditions(header_lines).tube_voltage_kv;
   return kv && *kv > 0 ? kv : std::nullopt;
 }
 
-std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
+std::unique_ptr<ResultsFileContent> read_results_file(const QString& path, ReadFailure* failure) {
+  if (failure != nullptr) *failure = ReadFailure::unreadable;
   QFile file;
   if (!open_regular_file(file, path)) return nullptr;
   ResultsFileStream stream(file);
@@ -162,6 +176,10 @@ std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
     content->header_lines.append(line_text(line));
   }
   if (!stream.read_line(line)) return nullptr;
+  if (!common::is_results_heading_line(std::string_view(line.constData(), size_t(line.size())))) {
+    if (failure != nullptr) *failure = ReadFailure::not_results;
+    return nullptr;
+  }
   content->heading_line = line_text(line);
 
   LoadedResults& rows = content->rows;
@@ -184,6 +202,7 @@ std::unique_ptr<ResultsFileContent> read_results_file(const QString& path) {
     }
     rows.loaded_row_count = n;
   }
+  if (failure != nullptr) *failure = ReadFailure::none;
   return content;
 }
 

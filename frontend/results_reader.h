@@ -37,14 +37,24 @@ struct ResultsFileContent {
 // Both readers read only regular files (after symbolic links) of at most
 // max_results_file_bytes (regular_file.h) and never wait on a FIFO or a device.
 
-// Reads the condition lines at the top of a file (line ends removed). False when the file cannot
-// be opened or holds fewer than ten lines; `lines` is then left untouched.
-bool read_header_lines(const QString& path, QStringList& lines);
+// Why a read failed: the file cannot be read as a results file (missing, too short, a row cut
+// short, too many rows), or its eleventh line is not a results file's heading line (a sweep
+// table, a summary, the plotted numbers of a figure, any other table).
+enum class ReadFailure { none, unreadable, not_results };
+
+// Reads the condition lines at the top of a results file (line ends removed). False when the file
+// cannot be opened, holds fewer than ten lines or no results heading line after them; `lines` is
+// then left untouched.
+bool read_header_lines(const QString& path, QStringList& lines, ReadFailure* failure = nullptr);
 
 // Reads a whole results file. Fields are separated by commas or line ends; a row is the next
 // twenty fields, whatever the lines look like. Returns nullptr when the file cannot be opened,
-// ends inside the eleven leading lines or inside a row, or when a 601st row begins.
-std::unique_ptr<ResultsFileContent> read_results_file(const QString& path);
+// ends inside the eleven leading lines or inside a row, when its eleventh line is not the
+// results heading line, or when a 601st row begins.
+std::unique_ptr<ResultsFileContent> read_results_file(const QString& path, ReadFailure* failure = nullptr);
+
+// What the condition lines state, as far as each line can be read (common/condition_lines.h).
+drevik::common::StatedConditions stated_conditions(const QStringList& header_lines);
 
 // The tube voltage the condition lines state (" Tube potential = 150.0 [kV]", their second
 // line), if it is positive.

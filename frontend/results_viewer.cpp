@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -88,9 +89,17 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   }
   connect(ui_->Option8, &QRadioButton::clicked, this, [this] { plot_settings_.normalize_on = 1; });
   connect(ui_->Option9, &QRadioButton::clicked, this, [this] { plot_settings_.normalize_on = 0; });
-  connect(ui_->Option10, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 1.0; });
-  connect(ui_->Option11, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 0.5; });
-  connect(ui_->Option12, &QRadioButton::clicked, this, [this] { plot_settings_.vertical_factor = 0.25; });
+  // The vertical scale, the energy axis, the values plotted and the bands show at once on a chart
+  // drawn; a new "Graph draw" is not needed for them.
+  for (const auto& [option, factor] :
+       {std::pair{ui_->Option10, 1.0}, std::pair{ui_->Option11, 0.5}, std::pair{ui_->Option12, 0.25}}) {
+    connect(option, &QRadioButton::clicked, this, [this, factor = factor] {
+      plot_settings_.vertical_factor = factor;
+      redisplay();
+    });
+  }
+  connect(ui_->energy_axis_choice, &QComboBox::currentIndexChanged, this, [this] { redisplay(); });
+  connect(ui_->scale_choice, &QComboBox::currentIndexChanged, this, &ResultsViewer::scale_changed);
   connect(ui_->Command2, &QPushButton::clicked, this, &ResultsViewer::draw);
   connect(ui_->Command6, &QPushButton::clicked, this, &ResultsViewer::graph_clear);
   connect(ui_->Command3, &QPushButton::clicked, this, &ResultsViewer::back_requested);
@@ -100,6 +109,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   connect(ui_->bands_check, &QCheckBox::toggled, this, [this](bool on) {
     bands_action_->setChecked(on);
     update_band_note();
+    redisplay();
   });
 
   ui_->Command2->setEnabled(false);
@@ -197,15 +207,28 @@ void ResultsViewer::preview() {
   const QString name = chosen_file_name();
   if (name.isEmpty()) return;
   QStringList lines;
-  if (!read_header_lines(QDir(file_list_path_).filePath(name), lines)) {
-    show_message(file_unreadable);
+  ReadFailure failure = ReadFailure::none;
+  if (!read_header_lines(QDir(file_list_path_).filePath(name), lines, &failure)) {
+    show_read_failure(name, failure);
     return;
   }
   values_.header_lines = lines;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   print_preview(ui_->Picture1->chart_to_draw(), values_.header_lines);
   ui_->Text3->clear();
+  update_axis_choice_text();
+  ui_->Picture1->repeat_mouse_move();
   ui_->Command1->setFocus();
+}
+
+void ResultsViewer::show_read_failure(const QString& name, ReadFailure failure) {
+  if (failure != ReadFailure::not_results) {
+    show_message(file_unreadable);
+    return;
+  }
+  show_message(tr("%1 は結果ファイルではありません。\n"
+                  "11 行目が結果ファイルの見出し行 (\" keV,incident,0cm P,...\") ではありません。")
+                   .arg(name));
 }
 
 void ResultsViewer::full_read() {
@@ -223,9 +246,10 @@ void ResultsViewer::full_read() {
 // The full read without its effect on the chart: the file and its companions become the loaded data.
 bool ResultsViewer::read_whole_file(const QString& path) {
   // A failed read leaves everything as it was: the file goes into a fresh buffer first.
-  std::unique_ptr<ResultsFileContent> content = read_results_file(path);
+  ReadFailure failure = ReadFailure::none;
+  std::unique_ptr<ResultsFileContent> content = read_results_file(path, &failure);
   if (!content) {
-    show_message(file_unreadable);
+    show_read_failure(QFileInfo(path).fileName(), failure);
     return false;
   }
   loaded_.results = content->rows;
@@ -240,11 +264,12 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
   loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
 
+  loaded_.plotted = plotted_file(QFileInfo(path).fileName(), *content, loaded_.sigma.get());
+
   values_.header_lines = content->header_lines;
   values_.legend_title = content->heading_line;
   values_.max_total_all_depths = content->max_total_all_depths;
-  ui_->energy_axis_choice->setItemText(
-      1, QString("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(loaded_.tube_voltage_kv), 0, 'f', 0));
+  update_axis_choice_text();
   update_band_note();
   update_summary();
   return true;
@@ -257,15 +282,73 @@ void ResultsViewer::overlay_file(const QString& file_name) {
   ui_->File1->setCurrentItem(items.first());
   refreshing_ = false;
   if (!read_whole_file(QDir(file_list_path_).filePath(file_name))) return;
-  // Comparisons are drawn on the common scale: normalisation on.
+  // Comparisons are drawn on the common scale: normalisation on, for the graphs drawn before as well.
   ui_->Option8->setChecked(true);
   plot_settings_.normalize_on = 1;
+  normalize_all_graphs(ui_->Picture1->chart_to_draw(), plot_settings_);
   ui_->Command2->setEnabled(true);
   draw();
   ui_->Command2->setFocus();
 }
 
+ChartDisplay ResultsViewer::chart_display() const {
+  ChartDisplay display;
+  display.axis = ui_->energy_axis_choice->currentIndex() == 1 ? EnergyAxis::tube_voltage : EnergyAxis::full;
+  display.scale = ui_->scale_choice->currentIndex() == 1 ? ValueScale::fluence : ValueScale::relative;
+  display.bands = ui_->bands_check->isChecked();
+  display.vertical_factor = plot_settings_.vertical_factor;
+  return display;
+}
+
+void ResultsViewer::redisplay() {
+  if (!redraw_chart(ui_->Picture1->chart_to_draw(), chart_display(), plot_settings_)) return;
+  after_drawing();
+}
+
+void ResultsViewer::after_drawing() {
+  ui_->Text3->setText(normaliser_text(plot_settings_));
+  update_axis_choice_text();
+  ui_->Picture1->repeat_mouse_move();
+}
+
+bool ResultsViewer::fluence_known_for(const PlottedFile* also) {
+  QStringList unknown;
+  auto check = [&](const PlottedFile& file) {
+    if (!fluence_per_count(file) && !unknown.contains(file.name)) unknown << file.name;
+  };
+  if (const std::shared_ptr<ChartContent> content = ui_->Picture1->chart().state().content) {
+    for (const ChartGraph& graph : content->graphs) check(*graph.file);
+  }
+  if (also != nullptr) check(*also);
+  if (unknown.isEmpty()) return true;
+  show_message(tr("%1 の条件行に入射光子数 (photons/cm2) がないため、フルエンスの目盛りでは描けません。")
+                   .arg(unknown.join(", ")));
+  return false;
+}
+
+void ResultsViewer::scale_changed() {
+  if (ui_->scale_choice->currentIndex() == 1 && !fluence_known_for(nullptr)) {
+    const QSignalBlocker blocker(ui_->scale_choice);
+    ui_->scale_choice->setCurrentIndex(0);
+    return;
+  }
+  redisplay();
+}
+
+void ResultsViewer::update_axis_choice_text() {
+  double kv = loaded_.tube_voltage_kv;
+  if (const std::shared_ptr<ChartContent> content = ui_->Picture1->chart().state().content) {
+    if (!content->graphs.empty()) {
+      kv = 0;
+      for (const ChartGraph& graph : content->graphs) kv = std::max(kv, graph.file->tube_voltage_kv);
+    }
+  }
+  ui_->energy_axis_choice->setItemText(1, tr("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(kv), 0, 'f', 0));
+}
+
 void ResultsViewer::draw() {
+  if (!loaded_.plotted) return;
+  if (ui_->scale_choice->currentIndex() == 1 && !fluence_known_for(loaded_.plotted.get())) return;
   GraphChoice choice;
   const QRadioButton* depths[] = {ui_->Option1, ui_->Option2, ui_->Option3, ui_->Option4,
                                   ui_->Option5, ui_->Option6, ui_->Option7};
@@ -275,19 +358,25 @@ void ResultsViewer::draw() {
   choice.primary = ui_->Check1->isChecked();
   choice.scatter = ui_->Check2->isChecked();
   choice.total = ui_->Check3->isChecked();
-  choice.bands = ui_->bands_check->isChecked();
-  choice.sigma = loaded_.sigma.get();
-  choice.file_label = QFileInfo(loaded_.file_path).fileName();
-  choice.axis_kev =
-      ui_->energy_axis_choice->currentIndex() == 1 ? axis_for_tube_voltage(loaded_.tube_voltage_kv) : full_axis_kev;
-  draw_graph(ui_->Picture1->chart_to_draw(), loaded_.results, plot_settings_, values_, choice);
-  ui_->Text3->setText(normaliser_text(plot_settings_));
+  const ChartDisplay display = chart_display();
+  choice.file = loaded_.plotted;
+  choice.bands = display.bands;
+  choice.axis = display.axis;
+  choice.scale = display.scale;
+  draw_graph(ui_->Picture1->chart_to_draw(), plot_settings_, values_, choice);
+  after_drawing();
 }
 
 void ResultsViewer::graph_clear() {
   ui_->Picture1->chart_to_draw().clear();
   ui_->Text3->clear();
   plot_settings_.plot_drawn = 0;
+  // Nothing is drawn: no cross-hair and no read-out until the next graph.
+  ui_->Picture1->hide_crosshair();
+  ui_->Text1->clear();
+  ui_->Text2->clear();
+  unsetCursor();
+  update_axis_choice_text();
 }
 
 void ResultsViewer::mouse_moved(double x, double y) {

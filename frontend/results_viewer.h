@@ -74,8 +74,15 @@ class ResultsViewer : public QWidget {
   void preview();
   void full_read();
   bool read_whole_file(const QString& path);
+  void show_read_failure(const QString& name, velmora::ReadFailure failure);
   void draw();
   void graph_clear();
+  velmora::ChartDisplay chart_display() const;
+  void redisplay();
+  void after_drawing();
+  bool fluence_known_for(const velmora::PlottedFile* also);
+  void scale_changed();
+  void update_axis_choice_text();
   void mouse_moved(double x, double y);
   QString chosen_file_name() const;
   void create_actions();

@@ -31,6 +31,7 @@ SpectrumPlot::SpectrumPlot(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  chart_.set_dots_per_inch(logicalDpiX());
   chart_.set_surface(contentsRect().size(), chart_font(logicalDpiY()));
   line1_ = new CrossLine("Line1", this);
   line2_ = new CrossLine("Line2", this);
@@ -75,6 +76,12 @@ void SpectrumPlot::hide_crosshair() {
   line2_->hide();
 }
 
+void SpectrumPlot::repeat_mouse_move() {
+  if (!mouse_at_) return;
+  const QPointF user = chart_.to_user(*mouse_at_);
+  emit mouse_moved(user.x(), user.y());
+}
+
 void SpectrumPlot::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(contentsRect().topLeft(), image());
@@ -89,7 +96,8 @@ void SpectrumPlot::resizeEvent(QResizeEvent* event) {
 }
 
 void SpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF user = chart_.to_user(event->position() - QPointF(contentsRect().topLeft()));
+  mouse_at_ = event->position() - QPointF(contentsRect().topLeft());
+  const QPointF user = chart_.to_user(*mouse_at_);
   emit mouse_moved(user.x(), user.y());
   QFrame::mouseMoveEvent(event);
 }

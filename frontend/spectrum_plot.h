@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <optional>
 
 #include "chart.h"
 
@@ -25,6 +26,9 @@ class SpectrumPlot : public QFrame {
   // The cross-hair: Line2 vertical at x over the frame's height, Line1 horizontal at y over its width.
   void show_crosshair(double x, double y);
   void hide_crosshair();
+  // Reports the mouse's last place over the surface again, in the units of the chart as it is
+  // drawn now, so that the read-out follows a chart drawn anew; nothing before the first move.
+  void repeat_mouse_move();
   QWidget* line1() const { return line1_; }
   QWidget* line2() const { return line2_; }
 
@@ -41,6 +45,7 @@ class SpectrumPlot : public QFrame {
   // The chart painted at its surface size, and the revision of the chart it shows.
   mutable QImage image_;
   mutable std::uint64_t image_revision_ = 0;
+  std::optional<QPointF> mouse_at_;  // the mouse's last place on the surface, in pixels
   QWidget* line1_ = nullptr;
   QWidget* line2_ = nullptr;
 };

@@ -2,9 +2,11 @@
 //   render_figures <folder> <first.csv> <second.csv>
 // writes into <folder>: viewer_bands.png (the first file at 10 cm with its uncertainty bands),
 // viewer_axis.png (the same on the energy axis of its tube voltage), viewer_overlay.png (the
-// second file drawn over the first at 0 cm with normalisation on), summary_window.png (the first file's
-// summary), viewer_magnified.png (the first file with the vertical scale "4.0") and the overlay
-// exported as figure.png (twice the surface's resolution), figure.svg and figure.pdf.
+// second file drawn over the first at 0 cm with normalisation on, on the axis of the higher tube
+// voltage), summary_window.png (the first file's summary), viewer_magnified.png (the first file
+// with the vertical scale "4.0"), the overlay exported in the screen's style as figure.png (twice
+// the surface's resolution), figure.svg and figure.pdf, and in the publication style as
+// figure_publication.png, each with its plotted numbers (figure.csv, figure_publication.csv).
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -87,16 +89,17 @@ int main(int argc, char* argv[]) {
   // Both files on the common scale of normalisation.
   control<QPushButton>(viewer, "Command6")->click();      // "Graph Clear"
   control<QRadioButton>(viewer, "Option8")->click();      // "Normalize" ON
-  read_and_draw(viewer, first.fileName(), 0, "Option2");  // 0 cm
+  read_and_draw(viewer, first.fileName(), 1, "Option2");  // 0 cm, the tube voltage's axis
   viewer.overlay_file(second.fileName());
   ok = render::save_picture(viewer, folder->filePath("viewer_overlay.png")) && ok;
   const velmora::Chart& chart = control<velmora::SpectrumPlot>(viewer, "Picture1")->chart();
   bool exported = true;
-  for (const QString name : {"figure.png", "figure.svg", "figure.pdf"}) {
+  for (const QString name : {"figure.png", "figure.svg", "figure.pdf", "figure_publication.png"}) {
     const QString path = folder->filePath(name);
+    const velmora::FigureStyle style =
+        name.contains("publication") ? velmora::FigureStyle::publication : velmora::FigureStyle::screen;
     QString error;
-    const bool written =
-        velmora::save_figure(chart, path, *velmora::figure_format_of(path), velmora::default_png_size(chart), &error);
+    const bool written = velmora::export_figure(chart, style, path, *velmora::figure_format_of(path), 0, &error);
     QTextStream(stdout) << (written ? "wrote " + path : "cannot write " + path + ": " + error) << Qt::endl;
     exported = exported && written;
   }

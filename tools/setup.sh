@@ -12,7 +12,7 @@ build=${BUILD_DIR:-$root/build}
 # x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale. clang and its
 # runtime libraries build the fuzz targets.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
-          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils
+          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils librsvg2-bin
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
           dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev)

@@ -17,7 +17,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <numbers>
 
 #include "companion_files.h"
 #include "message_box_catcher.h"
@@ -46,6 +49,18 @@ QByteArray summary_file_text() {
     text += QByteArray(depth) + ",1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25\n";
   }
   return text;
+}
+
+// The pixels of a light shade of red, as a band around the total leaves on white.
+int band_pixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
+    }
+  }
+  return count;
 }
 
 // Whether every non-white pixel of `part` is non-white in `whole` as well.
@@ -83,6 +98,8 @@ class TestResultsViewer : public QObject {
   void figures_through_keys_and_menu();
   void overlay_from_the_file_list();
   void energy_axis_choice();
+  void changes_show_at_once();
+  void non_results_files_are_refused();
   void runs_of_a_spectrum_file_show_its_lines();
 
  private:
@@ -484,18 +501,7 @@ void TestResultsViewer::bands_and_summary_with_companions() {
            qPrintable(note->text()));
   choose_depth("Option5");
   draw();
-  const int band_pixels = [&] {
-    int count = 0;
-    const QImage& image = picture()->image();
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green()) ++count;
-      }
-    }
-    return count;
-  }();
-  QVERIFY(band_pixels > 1000);
+  QVERIFY(band_pixels(picture()->image()) > 1000);
 
   // The switch, in the window and in the plot's menu, turns the bands off.
   QAction* menu_switch = nullptr;
@@ -574,6 +580,11 @@ void TestResultsViewer::figures_through_keys_and_menu() {
   QTest::keyClick(viewer_.get(), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(offered, QStringList{root_.filePath("sub/run150_10cm.png")});
   QCOMPARE(QImage(answer).size(), picture()->chart().surface_size() * 2);
+  // The plotted numbers beside it.
+  QFile numbers(figures.filePath("graph.csv"));
+  QVERIFY(numbers.open(QIODevice::ReadOnly));
+  QCOMPARE(numbers.readLine().trimmed(), QByteArray("file,depth_cm,kind,kev,value,sd"));
+  numbers.close();
 
   // The menu's entries: the folder is remembered, and the ending follows the format.
   auto trigger = [&](const QString& text) {
@@ -599,6 +610,14 @@ void TestResultsViewer::figures_through_keys_and_menu() {
   QVERIFY(seen[0].text.contains("graph.svg"));
   QCOMPARE(settings_->value("figures/folder").toString(), figures.path());
 
+  // The publication style, remembered: one column wide.
+  answer = figures.filePath("paper.png");
+  trigger("Publication style for figures");
+  QCOMPARE(settings_->value("figures/style").toString(), QString("publication"));
+  trigger("Save as PNG (2x)...");
+  QCOMPARE(QImage(answer).width(), 2008);
+  trigger("Publication style for figures");
+
   // Ctrl+C: the picture at twice the resolution on the clipboard.
   QApplication::clipboard()->clear();
   QApplication::setActiveWindow(viewer_.get());
@@ -619,6 +638,23 @@ void TestResultsViewer::overlay_from_the_file_list() {
   for (const ComparisonEntry& entry : picture()->chart().state().entries) labels << entry.label;
   QCOMPARE(labels, (QStringList{"run150.csv, 0 cm", "RUN300.CSV, 0 cm"}));
   QCOMPARE(control<QListWidget>("File1")->currentItem()->text(), QString("RUN300.CSV"));
+  // Both files on one rule: each divided by its own largest total, the first as well.
+  const ChartContent& content = *picture()->chart().state().content;
+  for (const ChartGraph& graph : content.graphs) QVERIFY(graph.normalized);
+  QCOMPARE(graph_scale(content, content.graphs[0]).divisor,
+           content.graphs[0].file->max_total_all_depths * plot_.vertical_factor);
+
+  // On the axis of the tube voltage, the axis reaches the higher of the two, whichever came first.
+  viewer_->set_folder_path(root_.filePath("sub"));
+  QVERIFY(read_file("inner.csv").isEmpty());
+  control<QComboBox>("energy_axis_choice")->setCurrentIndex(1);
+  control<QRadioButton>("Option9")->click();
+  draw();
+  QCOMPARE(picture()->chart().state().axis_kev, 80.0);
+  viewer_->set_folder_path(root_.path());
+  viewer_->overlay_file("run150.csv");
+  QCOMPARE(picture()->chart().state().axis_kev, 150.0);
+  QCOMPARE(control<QComboBox>("energy_axis_choice")->itemText(1), QString("Tube voltage (150 keV)"));
 }
 
 void TestResultsViewer::energy_axis_choice() {
@@ -634,6 +670,94 @@ void TestResultsViewer::energy_axis_choice() {
   QCOMPARE(picture()->chart().state().axis_kev, 80.0);
   move_mouse(3000, 500);
   QCOMPARE(control<QLineEdit>("Text1")->text(), QString("40.5"));
+}
+
+void TestResultsViewer::changes_show_at_once() {
+  QVERIFY(read_file("run150.csv").isEmpty());
+  choose_depth("Option5");
+  draw();
+  move_mouse(3000, 500);
+  QCOMPARE(control<QLineEdit>("Text1")->text(), QString("150.5"));
+  const int column = picture()->line2()->geometry().left();
+  const QPointF mouse_pixel = picture()->chart().to_pixel(3000, 500) + QPointF(0.5, 0.5);
+  const QString normaliser = control<QLineEdit>("Text3")->text();
+  QVERIFY(band_pixels(picture()->image()) > 100);
+
+  // The energy axis: the chart and the read-out at the mouse's place follow without "Graph draw".
+  control<QComboBox>("energy_axis_choice")->setCurrentIndex(1);
+  QCOMPARE(picture()->chart().state().axis_kev, 150.0);
+  const QString energy = control<QLineEdit>("Text1")->text();
+  const ReadOut expected = velmora::read_out(picture()->chart().to_user(mouse_pixel).x(), 500, loaded_->results, plot_,
+                                             viewer_->plot_values(), false, 150);
+  QCOMPARE(energy, expected.energy_text);
+  QVERIFY(energy.toDouble() < 150);
+  QCOMPARE(picture()->line2()->geometry().left(), column);
+
+  // The bands: off is off on the chart as in the note, and on again.
+  control<QCheckBox>("bands_check")->setChecked(false);
+  QCOMPARE(control<QLabel>("band_note")->text(), QString("Uncertainty bands off"));
+  QCOMPARE(band_pixels(picture()->image()), 0);
+  control<QCheckBox>("bands_check")->setChecked(true);
+  QVERIFY(band_pixels(picture()->image()) > 100);
+
+  // The vertical scale: curves twice as tall at once, the normaliser box unmagnified.
+  const QImage before = picture()->image();
+  control<QRadioButton>("Option11")->click();
+  QVERIFY(picture()->image() != before);
+  QCOMPARE(picture()->chart().state().content->display.vertical_factor, 0.5);
+  QCOMPARE(control<QLineEdit>("Text3")->text(), normaliser);
+
+  // The values plotted: the fluence per keV per incident fluence, on the box and the read-out.
+  control<QComboBox>("scale_choice")->setCurrentIndex(1);
+  QCOMPARE(picture()->chart().state().content->display.scale, ValueScale::fluence);
+  QVERIFY(plot_.fluence_at_top > 0);
+  QCOMPARE(control<QLineEdit>("Text3")->text(), QString::number(plot_.fluence_at_top / 0.5, 'g', 3));
+  move_mouse(3000, 500);
+  const double value = control<QLineEdit>("Text2")->text().toDouble();
+  const int bin = int(3000 * 150.0 / 300 / 10) + 1;
+  const double per_count = 1 / (std::numbers::pi * 0.25 * 0.5 * 1e6);  // the file's 1000000 photons/cm2
+  QVERIFY2(qAbs(value / (loaded_->results.loaded_tally[4][3][bin] * per_count) - 1) < 1e-3,
+           qPrintable(control<QLineEdit>("Text2")->text()));
+
+  // "Graph Clear": no cross-hair, no read-out.
+  control<QPushButton>("Command6")->click();
+  QVERIFY(picture()->line1()->isHidden() && picture()->line2()->isHidden());
+  QVERIFY(control<QLineEdit>("Text1")->text().isEmpty() && control<QLineEdit>("Text2")->text().isEmpty());
+}
+
+void TestResultsViewer::non_results_files_are_refused() {
+  QTemporaryDir folder;
+  const QDir dir(folder.path());
+  QVERIFY(viewer_test::write_file(dir.filePath("run150.csv"), viewer_test::results_file_text(150)));
+  // A sweep table of ten rows: eleven lines, as many as a results file without rows has.
+  QVERIFY(viewer_test::write_file(
+      dir.filePath("sweep.csv"),
+      "tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,field_diameter_cm,"
+      "photons_per_cm2,formula_code,rectification_code,phantom_code,results_name\n" +
+          QByteArray("80,12,2.5,2,0.2,10,30000,2,1,1,s80\n").repeated(10)));
+  viewer_->set_folder_path(folder.path());
+  QVERIFY(read_file("run150.csv").isEmpty());
+  choose_depth("Option5");
+  draw();
+  viewer_->show_summary();
+  const QString summary = viewer_->summary_window()->tab_text();
+  const QImage chart = picture()->image();
+  const auto before = std::make_unique<LoadedResults>(loaded_->results);
+
+  // The preview, "File Read" and "Read and draw over the chart": a message each, nothing else.
+  for (const auto& attempt : std::vector<std::function<void()>>{[&] { click_file("sweep.csv"); },
+                                                                [&] { control<QPushButton>("Command1")->click(); },
+                                                                [&] { viewer_->overlay_file("sweep.csv"); }}) {
+    const QList<SeenMessage> seen = run_dismissing_messages(attempt);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen[0].text.contains("sweep.csv") && seen[0].text.contains("11"), qPrintable(seen[0].text));
+    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QVERIFY(std::memcmp(&loaded_->results, before.get(), sizeof(LoadedResults)) == 0);
+    QCOMPARE(viewer_->plot_values().header_lines, viewer_test::condition_lines(150));
+    QCOMPARE(picture()->image(), chart);
+    QCOMPARE(viewer_->summary_window()->tab_text(), summary);
+  }
+  QCOMPARE(QFileInfo(loaded_->file_path).fileName(), QString("run150.csv"));
 }
 
 void TestResultsViewer::runs_of_a_spectrum_file_show_its_lines() {

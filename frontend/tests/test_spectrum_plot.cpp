@@ -40,16 +40,6 @@ bool all_white(const QImage& image, const QRect& region) {
   return true;
 }
 
-// A graph choice of the window's own controls: a depth option and the three check boxes; no bands.
-GraphChoice graph(int depth_option, bool primary = true, bool scatter = true, bool total = true) {
-  GraphChoice choice;
-  choice.depth_option = depth_option;
-  choice.primary = primary;
-  choice.scatter = scatter;
-  choice.total = total;
-  return choice;
-}
-
 // A light shade of red as a band leaves it on white.
 bool light_red(const QColor& c) {
   return c.red() == 255 && c.green() > 150 && c.green() < 240 && c.blue() == c.green();
@@ -101,11 +91,15 @@ class TestSpectrumPlot : public QObject {
 
  private:
   void load(double kv);
+  // A graph choice of the window's own controls for the file loaded: a depth option and the
+  // three check boxes; no bands.
+  GraphChoice graph(int depth_option, bool primary = true, bool scatter = true, bool total = true) const;
   QRect frame_interior() const;
   QRect above_frame() const;
 
   std::unique_ptr<SpectrumPlot> plot_;
   LoadedResults data_;
+  std::shared_ptr<const PlottedFile> file_;
   PlotSettings settings_;
   PlotWindowValues values_;
   QTemporaryDir scratch_;
@@ -120,6 +114,7 @@ void TestSpectrumPlot::initTestCase() {
 
 void TestSpectrumPlot::init() {
   data_ = LoadedResults();
+  file_ = std::make_shared<PlottedFile>();
   settings_ = PlotSettings();
   values_ = PlotWindowValues();
   plot_->chart_to_draw().clear();
@@ -133,6 +128,17 @@ void TestSpectrumPlot::load(double kv) {
   data_ = content->rows;
   values_.header_lines = content->header_lines;
   values_.max_total_all_depths = content->max_total_all_depths;
+  file_ = plotted_file(QString(), *content, nullptr);
+}
+
+GraphChoice TestSpectrumPlot::graph(int depth_option, bool primary, bool scatter, bool total) const {
+  GraphChoice choice;
+  choice.file = file_;
+  choice.depth_option = depth_option;
+  choice.primary = primary;
+  choice.scatter = scatter;
+  choice.total = total;
+  return choice;
 }
 
 QRect TestSpectrumPlot::frame_interior() const {
@@ -165,8 +171,8 @@ void TestSpectrumPlot::chart_without_a_widget() {
   PlotWindowValues values = values_;
   GraphChoice choice = graph(4);
   choice.bands = true;
-  draw_graph(chart, data_, settings, values, choice);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  draw_graph(chart, settings, values, choice);
+  draw_graph(plot_->chart_to_draw(), settings_, values_, choice);
   QImage painted(chart.surface_size(), QImage::Format_RGB32);
   QPainter painter(&painted);
   paint_chart(painter, chart, QSizeF(painted.size()));
@@ -177,7 +183,7 @@ void TestSpectrumPlot::chart_without_a_widget() {
 
 void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
   QCOMPARE(settings_.plot_drawn, 1);
   QCOMPARE(values_.plot_depth_index, 4);
   QCOMPARE(values_.legend_title, QString("depth = 10 cm"));
@@ -198,7 +204,7 @@ void TestSpectrumPlot::depth_graph_scaled_to_its_total() {
 
 void TestSpectrumPlot::unchecked_total_keeps_the_total_as_scale() {
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4, true, true, false));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4, true, true, false));
   const QImage& image = plot_->image();
   const QRect interior = frame_interior();
   // Only the legend is red; the primary and scatter curves stay clearly below the top.
@@ -211,7 +217,7 @@ void TestSpectrumPlot::incident_graph() {
   load(150);
   values_.plot_depth_index = 3;
   values_.legend_title = "depth = 5 cm";
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(0));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(0));
   QCOMPARE(values_.legend_title, QString("Incident spectrum"));
   QCOMPARE(values_.plot_depth_index, 3);  // the depth of the last depth graph stays
   const QImage& image = plot_->image();
@@ -225,7 +231,7 @@ void TestSpectrumPlot::incident_graph() {
 void TestSpectrumPlot::magnified_curves_are_clipped() {
   load(150);
   settings_.vertical_factor = 0.25;
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(1));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(1));
   double largest = 0;
   for (int n = 1; n <= 300; ++n) largest = std::max(largest, data_.loaded_tally[1][3][n]);
   QCOMPARE(settings_.plot_normaliser, largest * 0.25);
@@ -236,8 +242,10 @@ void TestSpectrumPlot::magnified_curves_are_clipped() {
 }
 
 void TestSpectrumPlot::zero_normaliser_draws_no_curve() {
-  values_.header_lines = viewer_test::condition_lines(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(2));
+  auto empty = std::make_shared<PlottedFile>();
+  empty->header_lines = viewer_test::condition_lines(150);
+  file_ = empty;
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(2));
   QCOMPARE(settings_.plot_normaliser, 0.0);
   QCOMPARE(normaliser_text(settings_), QString("0"));
   const QRect curves(frame_interior().topLeft(),
@@ -289,7 +297,7 @@ void TestSpectrumPlot::read_out() {
   QCOMPARE(velmora::read_out(x, y, data_, settings_, values_, incident).kind, ReadOut::Kind::none);
 
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
   const ReadOut result = velmora::read_out(x, y, data_, settings_, values_, incident);
   QCOMPARE(int(result.kind), kind);
   QCOMPARE(result.bin, bin);
@@ -369,10 +377,13 @@ void TestSpectrumPlot::bands() {
     data_.loaded_tally[1][3][n] = 100;
     for (int kind = 1; kind <= 3; ++kind) sigma.loaded_tally[1][kind][n] = sigma_share * data_.loaded_tally[1][kind][n];
   }
+  ResultsFileContent content;
+  content.rows = data_;
+  content.max_total_all_depths = 100;
+  file_ = plotted_file(QString(), content, sigma_share > 0 ? &sigma : nullptr);
   GraphChoice choice = graph(1);
   choice.bands = bands;
-  choice.sigma = sigma_share > 0 ? &sigma : nullptr;
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  draw_graph(plot_->chart_to_draw(), settings_, values_, choice);
   const QImage& image = plot_->image();
   // Between the grid lines at 50 and 100 keV, under the frame's top where the total runs.
   for (const double x : {1300.0, 1700.0}) {
@@ -392,8 +403,8 @@ void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
   load(80);
   QCOMPARE(tube_voltage_kv(values_.header_lines), std::optional<double>(80.0));
   GraphChoice choice = graph(1);
-  choice.axis_kev = axis_for_tube_voltage(80);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  choice.axis = EnergyAxis::tube_voltage;
+  draw_graph(plot_->chart_to_draw(), settings_, values_, choice);
   QCOMPARE(plot_->chart().state().axis_kev, 80.0);
   const QImage& image = plot_->image();
   // Grid lines every 10 keV (750 units), none at the 300 keV axis's 50 keV (1000 units).
@@ -412,53 +423,54 @@ void TestSpectrumPlot::energy_axis_for_the_tube_voltage() {
 }
 
 void TestSpectrumPlot::magnification_mark_data() {
-  QTest::addColumn<QList<double>>("factors");
+  QTest::addColumn<double>("factor");
   QTest::addColumn<QString>("mark");
-  QTest::newRow("unmagnified") << QList<double>{1.0, 1.0} << "";
-  QTest::newRow("2.0") << QList<double>{0.5} << "x2";
-  QTest::newRow("4.0") << QList<double>{0.25} << "x4";
-  QTest::newRow("overlay of 1.0 and 2.0") << QList<double>{1.0, 0.5, 0.5} << "x1/x2";
+  QTest::newRow("unmagnified") << 1.0 << "";
+  QTest::newRow("2.0") << 0.5 << "x2";
+  QTest::newRow("4.0") << 0.25 << "x4";
 }
 
 void TestSpectrumPlot::magnification_mark() {
-  QFETCH(QList<double>, factors);
+  QFETCH(double, factor);
   QFETCH(QString, mark);
-  QCOMPARE(velmora::magnification_mark(std::vector<double>(factors.begin(), factors.end())), mark);
-  // Drawn beside the vertical axis title, below " /0.5keV".
+  QCOMPARE(velmora::magnification_mark(factor), mark);
+  // Drawn beside the vertical axis title, below " /0.5keV", without hiding the frame's left edge.
   load(150);
-  settings_.vertical_factor = factors.last();
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  settings_.vertical_factor = factor;
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
+  const QImage& image = plot_->image();
   const QRect below_title(plot_->chart().to_pixel(-690, 640).toPoint(), plot_->chart().to_pixel(-350, 590).toPoint());
-  const bool dark =
-      topmost_row(plot_->image(), Qt::black, below_title) >= 0 ||
-      count_pixels(plot_->image().copy(below_title), [](const QColor& c) { return c.lightness() < 100; }) > 0;
-  QCOMPARE(dark, factors.last() != 1.0);
+  const bool dark = count_pixels(image.copy(below_title), [](const QColor& c) { return c.lightness() < 100; }) > 0;
+  QCOMPARE(dark, factor != 1.0);
+  // The frame's left edge is as thick beside the mark as anywhere else.
+  auto edge_pixels = [&](double top) {
+    const QPoint from = plot_->chart().to_pixel(0, top).toPoint() - QPoint(3, 0);
+    const QPoint to = plot_->chart().to_pixel(0, top - 62).toPoint() + QPoint(3, 0);
+    return count_pixels(image.copy(QRect(from, to)), [](const QColor& c) { return c == Qt::black; });
+  };
+  QCOMPARE(edge_pixels(642), edge_pixels(442));
 }
 
 void TestSpectrumPlot::comparison_lines_and_legend() {
-  load(150);
-  settings_.normalize_on = 1;
-  const QStringList first_header = values_.header_lines;
-  auto draw_file = [&](const QString& label, int depth) {
-    GraphChoice choice = graph(depth);
-    choice.file_label = label;
-    draw_graph(plot_->chart_to_draw(), data_, settings_, values_, choice);
+  auto named = [this](const QString& name) {
+    auto file = std::make_shared<PlottedFile>(*file_);
+    file->name = name;
+    return std::shared_ptr<const PlottedFile>(file);
   };
-  draw_file("a.csv", 1);
-  draw_file("a.csv", 6);
-  values_.header_lines = viewer_test::condition_lines(80);  // another file's conditions
-  draw_file("b.csv", 1);
-  draw_file("a.csv", 1);  // drawn before: no new entry
-  const ChartState& chart = plot_->chart().state();
-  QCOMPARE(int(chart.entries.size()), 3);
-  QStringList labels;
-  for (const ComparisonEntry& entry : chart.entries) labels << entry.label;
-  QCOMPARE(labels, (QStringList{"a.csv, 0 cm", "a.csv, 20 cm", "b.csv, 0 cm"}));
-  QCOMPARE(chart.entries[2].style_index, 2);
-  // The chart keeps the condition lines it was started with.
-  QCOMPARE(chart.printed_header, first_header);
+  auto draw_file = [&](const std::shared_ptr<const PlottedFile>& file, int depth) {
+    GraphChoice choice = graph(depth);
+    choice.file = file;
+    draw_graph(plot_->chart_to_draw(), settings_, values_, choice);
+  };
+  load(150);
+  const auto a = named("a.csv");
+  settings_.normalize_on = 1;
+  draw_file(a, 1);
+  draw_file(a, 6);
+  draw_file(a, 3);
 
-  // The legend's sample lines: the first solid, the second dashed, the third dotted.
+  // One file: the legend's sample lines under the legend of the kinds, the first solid, the
+  // second dashed, the third dotted.
   const QImage& image = plot_->image();
   auto gaps = [&](double y) {
     const int row = plot_->chart().to_pixel(0, y).toPoint().y();
@@ -475,11 +487,31 @@ void TestSpectrumPlot::comparison_lines_and_legend() {
   QCOMPARE(gaps(225), 0);
   QVERIFY(gaps(175) >= 4);
   QVERIFY(gaps(125) > gaps(175));
+
+  // Another file: a new entry, and the same file and depth again none.
+  load(80);
+  draw_file(named("b.csv"), 1);
+  draw_file(a, 1);
+  const Chart& chart = plot_->chart();
+  QStringList labels;
+  for (const ComparisonEntry& entry : chart.state().entries) labels << entry.label;
+  QCOMPARE(labels, (QStringList{"a.csv, 0 cm", "a.csv, 20 cm", "a.csv, 5 cm", "b.csv, 0 cm"}));
+  QCOMPARE(chart.state().entries[3].style_index, 3);
+  // Both files are named with their conditions, below the frame.
+  QString named_files;
+  for (const ChartItem& item : chart.items()) {
+    if (item.role != ChartItem::Role::header || item.kind != ChartItem::Kind::text) continue;
+    named_files += item.text + ' ';
+    QVERIFY2(text_box(chart, item).top() > chart.to_pixel(0, 0).y(), qPrintable(item.text));
+  }
+  QVERIFY2(named_files.contains("a.csv, 0 cm") && named_files.contains("150 kV") &&
+               named_files.contains("b.csv, 0 cm") && named_files.contains("80 kV"),
+           qPrintable(named_files));
 }
 
 void TestSpectrumPlot::png_has_the_requested_size() {
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.png");
   const QSize twice = plot_->chart().surface_size() * 2;
   QString error;
@@ -496,7 +528,7 @@ void TestSpectrumPlot::png_has_the_requested_size() {
 
 void TestSpectrumPlot::svg_is_vector() {
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.svg");
   QString error;
   QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::svg, {}, &error), qPrintable(error));
@@ -522,7 +554,7 @@ void TestSpectrumPlot::pdf_renders_the_total_curve() {
   const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
   if (pdftoppm.isEmpty()) QSKIP("pdftoppm (poppler-utils) is not installed");
   load(150);
-  draw_graph(plot_->chart_to_draw(), data_, settings_, values_, graph(4));
+  draw_graph(plot_->chart_to_draw(), settings_, values_, graph(4));
   const QString path = scratch_.filePath("figure.pdf");
   QString error;
   QVERIFY2(save_figure(plot_->chart(), path, FigureFormat::pdf, {}, &error), qPrintable(error));
