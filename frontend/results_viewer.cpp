@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "companion_files.h"
+#include "counter_window.h"
 #include "file_names.h"
 #include "regular_file.h"
 #include "results_name.h"
@@ -105,6 +106,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   connect(ui_->Command3, &QPushButton::clicked, this, &ResultsViewer::back_requested);
   connect(ui_->Picture1, &SpectrumPlot::mouse_moved, this, &ResultsViewer::mouse_moved);
   connect(ui_->summary_button, &QPushButton::clicked, this, &ResultsViewer::show_summary);
+  connect(ui_->counters_button, &QPushButton::clicked, this, &ResultsViewer::show_counters);
   create_actions();
   connect(ui_->bands_check, &QCheckBox::toggled, this, [this](bool on) {
     bands_action_->setChecked(on);
@@ -113,6 +115,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   });
 
   ui_->Command2->setEnabled(false);
+  ui_->counters_button->setEnabled(false);
   refresh_drives();
   set_folder_path(current_folder_of(volumes_, ui_->Drive1->currentText()));
 }
@@ -263,6 +266,11 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   loaded_.summary_problem.clear();
   if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
   loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
+  const QString counters_path = companion_path(path, drevik::common::kCountersSummarySuffix);
+  loaded_.counters.reset();
+  loaded_.counters_problem.clear();
+  if (QFileInfo::exists(counters_path))
+    loaded_.counters = read_counters_summary(counters_path, &loaded_.counters_problem);
 
   loaded_.plotted = plotted_file(QFileInfo(path).fileName(), *content, loaded_.sigma.get());
 
@@ -272,6 +280,7 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   update_axis_choice_text();
   update_band_note();
   update_summary();
+  update_counters();
   return true;
 }
 
@@ -429,8 +438,9 @@ void ResultsViewer::closeEvent(QCloseEvent* event) {
 }
 
 void ResultsViewer::hideEvent(QHideEvent* event) {
-  // The summary belongs to the viewer: it goes when the viewer goes.
+  // The summary and the counters' chart belong to the viewer: they go when the viewer goes.
   if (summary_ != nullptr) summary_->hide();
+  if (counters_ != nullptr) counters_->hide();
   QWidget::hideEvent(event);
 }
 
@@ -450,6 +460,7 @@ void ResultsViewer::create_actions() {
   bands_action_->setCheckable(true);
   bands_action_->setChecked(ui_->bands_check->isChecked());
   make("Summary...", [this] { show_summary(); });
+  make("Counters...", [this] { show_counters(); });
   for (QAction* action : plot_actions_) action->setShortcutContext(Qt::WindowShortcut);
   ui_->Picture1->addActions(plot_actions_);
   ui_->Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -520,6 +531,37 @@ void ResultsViewer::update_summary() {
   SummaryTable table = summary_from_counts(loaded_.results);
   table.beam = loaded_.beam_file;
   summary_->show_table(table, source + beam_note);
+}
+
+void ResultsViewer::show_counters() {
+  if (!loaded_.counters_problem.isEmpty()) {
+    show_message(tr("%1\nを読み込めません").arg(loaded_.counters_problem));
+    return;
+  }
+  if (!loaded_.counters) {
+    show_message(tr("%1 には計数器ファイル (_counters_summary.csv) がありません")
+                     .arg(loaded_.file_path.isEmpty() ? tr("結果ファイル") : QFileInfo(loaded_.file_path).fileName()));
+    return;
+  }
+  if (counters_ == nullptr) {
+    counters_ = new CounterWindow(settings_, this);
+    counters_->setWindowIcon(windowIcon());
+  }
+  counters_->show_table(*loaded_.counters);
+  counters_->show();
+  counters_->raise();
+}
+
+// The button follows the file read; an open chart shows the new file's counters, or goes.
+void ResultsViewer::update_counters() {
+  const bool present = loaded_.counters.has_value() || !loaded_.counters_problem.isEmpty();
+  ui_->counters_button->setEnabled(present);
+  if (counters_ == nullptr || !counters_->isVisible()) return;
+  if (loaded_.counters) {
+    counters_->show_table(*loaded_.counters);
+  } else {
+    counters_->hide();
+  }
 }
 
 QString ResultsViewer::figure_base_name() const {
