@@ -16,16 +16,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(trimmed(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
-  }
-}
-
 // An empty field, or a finite number written whole.
 bool parse_field(std::string_view field, std::optional<double>& value) {
   if (field.empty()) {
@@ -68,6 +58,16 @@ class TextLines {
 std::string shown(std::string_view text) { return "\"" + std::string(text.substr(0, 40)) + "\""; }
 
 }  // namespace
+
+std::vector<std::string_view> comma_separated_fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(trimmed(line.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    line.remove_prefix(comma + 1);
+  }
+}
 
 std::optional<std::size_t> SummaryFileTable::column_index(std::string_view name) const {
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -130,7 +130,7 @@ std::optional<SummaryFileTable> parse_table(std::string_view text, const std::ve
     line_number = std::max(line_number, 1);  // an empty text ends on its first line
     return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
   }
-  const std::vector<std::string_view> heading = split_fields(line);
+  const std::vector<std::string_view> heading = comma_separated_fields(line);
   bool heading_good = heading.size() >= leading.size();
   for (std::size_t c = 0; heading_good && c < leading.size(); ++c) heading_good = heading[c] == leading[c];
   if (!heading_good) return fail("expected the heading line \"" + expected_heading + "\", found " + shown(line));
@@ -145,7 +145,7 @@ std::optional<SummaryFileTable> parse_table(std::string_view text, const std::ve
       line_number = blank_from;
       return fail("expected a row of values, found a blank line");
     }
-    const std::vector<std::string_view> fields = split_fields(line);
+    const std::vector<std::string_view> fields = comma_separated_fields(line);
     if (fields.size() != heading.size()) {
       return fail("expected " + std::to_string(heading.size()) + " comma-separated fields, found " +
                   std::to_string(fields.size()));
@@ -196,7 +196,7 @@ std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string*
   for (std::size_t q = 0; q < kBeamQuantities.size(); ++q) {
     const std::string expected = "the row of " + std::string(kBeamQuantities[q].name);
     if (!lines.next(line)) return fail("expected " + expected + ", found the end of the file", true);
-    const std::vector<std::string_view> fields = split_fields(line);
+    const std::vector<std::string_view> fields = comma_separated_fields(line);
     if (fields.size() != 4 || fields[0] != kBeamQuantities[q].name || fields[3] != kBeamQuantities[q].unit)
       return fail("expected " + expected + " (\"" + std::string(kBeamQuantities[q].name) + ",value,sd," +
                   std::string(kBeamQuantities[q].unit) + "\"), found " + shown(line));

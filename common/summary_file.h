@@ -68,6 +68,10 @@ struct SummaryFileTable {
   [[nodiscard]] std::optional<std::string> comment_value(std::string_view key) const;
 };
 
+// The fields of a comma-separated line, each without the blanks and tabs around it (and a CR
+// at the line's end).
+std::vector<std::string_view> comma_separated_fields(std::string_view line);
+
 // Reads the text of a summary file: '#' lines, then a heading line that starts with the
 // columns of kSummaryColumns in their order (more may follow), then rows of as many fields,
 // each empty or a finite number; blank lines at the end are ignored. Lines may end with

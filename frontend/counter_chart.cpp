@@ -85,11 +85,6 @@ CurvePen series_pen(FigureStyle style, int index, int count) {
   return entry_sample_pen(style, index, count);
 }
 
-QString csv_field(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n')) return text;
-  return '"' + QString(text).replace("\"", "\"\"") + '"';
-}
-
 // An axis over [low, high] at round steps: the ticks, and the range they span.
 struct AxisScale {
   double low = 0;

@@ -116,16 +116,19 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
 
 namespace {
 
+// A failure with its reason: false, and the reason in *error.
+bool failed(QString* error, const QString& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
 bool is_counters_summary(const QString& path) {
   return common::ends_with_ignoring_case(QFileInfo(path).fileName().toStdString(), common::kCountersSummarySuffix);
 }
 
 // The figure of a counters' summary, as the counters' window draws it.
 bool make_counter_figure(const FigureRequest& request, QString* error) {
-  auto fail = [error](const QString& reason) {
-    if (error != nullptr) *error = reason;
-    return false;
-  };
+  auto fail = [error](const QString& reason) { return failed(error, reason); };
   if (request.files.size() != 1) return fail(Text::tr("a counters' summary is drawn alone, not with other files"));
   const QString& path = request.files.front();
   QString problem;
@@ -147,10 +150,7 @@ bool make_counter_figure(const FigureRequest& request, QString* error) {
 }  // namespace
 
 bool make_figure(const FigureRequest& request, QString* error) {
-  auto fail = [error](const QString& reason) {
-    if (error != nullptr) *error = reason;
-    return false;
-  };
+  auto fail = [error](const QString& reason) { return failed(error, reason); };
   if (std::any_of(request.files.begin(), request.files.end(), is_counters_summary)) {
     return make_counter_figure(request, error);
   }

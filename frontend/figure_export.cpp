@@ -99,12 +99,6 @@ bool save_pdf(const Chart& chart, const QString& path, QString* error) {
   });
 }
 
-// A field of the plotted numbers: quoted when it holds a comma, a quote or a line end.
-QString csv_field(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
-  return '"' + QString(text).replace("\"", "\"\"") + '"';
-}
-
 // Whether `path` is free for a table of plotted numbers: absent, or such a table already.
 bool numbers_may_go_to(const QString& path, QString* error) {
   const QFileInfo info(path);
@@ -133,6 +127,11 @@ std::optional<int> png_width_dialog(QWidget* parent, int suggested) {
 }
 
 }  // namespace
+
+QString csv_field(const QString& text) {
+  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
+  return '"' + QString(text).replace("\"", "\"\"") + '"';
+}
 
 std::optional<FigureFormat> figure_format_of(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();

@@ -54,6 +54,8 @@ inline constexpr char plotted_numbers_heading[] = "file,depth_cm,kind,kev,value,
 // The heading of a counter chart's table (counter_chart.h): one row per point of every series,
 // its position along the chart's axis, the value plotted and one standard uncertainty of it.
 inline constexpr char counter_numbers_heading[] = "series,counter,position_cm,value,sd";
+// A field of a table of plotted numbers: quoted when it holds a comma, a quote or a line end.
+QString csv_field(const QString& text);
 // The table of a spectrum chart's content.
 QString plotted_numbers_text(const ChartContent& content);
 // Writes a table of plotted numbers through a temporary file. It replaces no file but an earlier

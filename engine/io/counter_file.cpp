@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
 #include "io/input_file.h"
+#include "summary_file.h"
 
 namespace drevik {
 
@@ -19,22 +20,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 4> kRequiredColumns = {"name", "x_cm", "y_cm", "depth_cm"};
 constexpr std::string_view kRadiusColumn = "radius_cm";
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::vector<std::string_view> split_fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(trimmed(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
-  }
-}
 
 // A decimal number, the whole field ("inf" and "nan" read, for the counter's check to refuse).
 std::optional<double> read_number(std::string_view field) {
@@ -81,9 +66,9 @@ CounterList parse_counter_text(std::string_view text, const std::string& name) {
     if (read == LineRead::too_long) {
       throw InputError(name, line_number, "expected a line of at most " + std::to_string(kMaxLineBytes) + " bytes");
     }
-    const std::string_view content = trimmed(without_carriage_return(line));
-    if (content.empty() || content.front() == '#') continue;
-    const std::vector<std::string_view> fields = split_fields(content);
+    const std::vector<std::string_view> fields = common::comma_separated_fields(line);
+    // Blank lines and '#' lines.
+    if (fields[0].empty() ? fields.size() == 1 : fields[0].front() == '#') continue;
     if (width == 0) {
       // The heading.
       const std::string expected = "a heading with the columns name,x_cm,y_cm,depth_cm and optionally radius_cm";
