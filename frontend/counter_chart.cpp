@@ -85,20 +85,22 @@ CurvePen series_pen(FigureStyle style, int index, int count) {
   return entry_sample_pen(style, index, count);
 }
 
-// An axis over [low, high] at round steps: the ticks, and the range they span.
+// An axis over [low, high] at round steps: the ticks, and the range they span. A value axis may
+// end at a tick up to `overshoot` of a step below its highest value (a bar's tip just above 100 %
+// leaves the axis at 100 %, not at the next step).
 struct AxisScale {
   double low = 0;
   double high = 1;
   double step = 0.2;
   QStringList labels;
 };
-AxisScale axis_scale(double low, double high, bool from_zero) {
+AxisScale axis_scale(double low, double high, bool from_zero, double overshoot = 1e-9) {
   if (from_zero) low = std::min(0.0, low);
   if (!(high > low)) high = low + 1;
   AxisScale scale;
   scale.step = round_step(high - low);
   scale.low = std::floor(low / scale.step + 1e-9) * scale.step;
-  scale.high = std::ceil(high / scale.step - 1e-9) * scale.step;
+  scale.high = std::ceil(high / scale.step - overshoot) * scale.step;
   for (int k = 0; scale.low + k * scale.step <= scale.high + 1e-9 * scale.step; ++k) {
     scale.labels << tick_text(scale.low + k * scale.step, scale.step);
   }
@@ -257,7 +259,8 @@ void draw_counter_chart(Chart& chart, const CounterTable& table, const CounterCh
     }
   }
   const AxisScale along = axis_scale(first, last, false);
-  const AxisScale values = axis_scale(lowest, highest > 0 ? highest : 1, true);
+  constexpr double value_overshoot = 0.02;
+  const AxisScale values = axis_scale(lowest, highest > 0 ? highest : 1, true, value_overshoot);
   const QString along_title = counter_axis_title(choice.axis);
   const QString value_title = quantity_label(choice.quantity, choice.percent);
 
