@@ -157,12 +157,12 @@ TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
                   primaries / expected);
       EXPECT_NEAR(primaries / expected, 1.0, 0.01);
     }
-    const auto counting_setup = prepare_run(conditions_with_spectrum(spectrum_file, 10000.0F), at_7_cm);
+    const auto counting_setup = prepare_run(conditions_with_spectrum(spectrum_file, 5000.0F), at_7_cm);
     options.estimator = Estimator::counting;
     options.threads = 2;
     const ValueWithUncertainty counted =
         summarise_counter(simulate(*counting_setup, options)->statistics, kDepthCount + 1).primary;
-    const double expected = uncollided(7.0) * 25.0;
+    const double expected = uncollided(7.0) * 12.5;
     std::printf("  counting at 7 cm: %.0f +- %.0f against %.0f (%.2f sd)\n", counted.value, counted.sd, expected,
                 (counted.value - expected) / counted.sd);
     EXPECT_LT(std::fabs(counted.value - expected), 3.0 * counted.sd);

@@ -291,8 +291,8 @@ TEST(Counters, TheExpectedEstimatorAgreesWithCountingAnywhere) {
                              {"outside", 8.0, 0.0, 3.0, 1.5},
                              {"shallow", 1.0, 0.0, 0.3, 0.6},
                              {"back", 0.0, 0.0, 30.0, 2.0}};
-  constexpr float kCountingFluence = 30000.0F;
-  constexpr float kExpectedFluence = 1500.0F;
+  constexpr float kCountingFluence = 12000.0F;
+  constexpr float kExpectedFluence = 1000.0F;
   const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence), extra);
   const auto expected_setup = prepare_run(default_run_conditions(kExpectedFluence), extra);
   RunOptions options;

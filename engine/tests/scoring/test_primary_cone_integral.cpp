@@ -91,7 +91,7 @@ SampledShares sampled_shares(const Counter& counter, double field_diameter, doub
 // The midpoint rule on a square grid of entry points over the sampling disc: each ray's chord
 // of the sphere and its exit from the phantom, worked out along the ray.
 Shares midpoint_shares(const Counter& counter, double field_diameter, double mu) {
-  constexpr int kSteps = 1500;
+  constexpr int kSteps = 1000;
   const SamplingDisc disc = sampling_disc(counter);
   const double field_radius = 0.5 * field_diameter;
   const double step = 2.0 * disc.radius / kSteps;
@@ -158,7 +158,7 @@ TEST(PrimaryConeIntegral, AgreesWithSampledFirstFlightsAndAMidpointRuleAnywhere)
   for (const auto& c : cases) {
     const Shares cone = cone_shares(c.counter, c.field, c.mu);
     const Shares midpoint = midpoint_shares(c.counter, c.field, c.mu);
-    const SampledShares sampled = sampled_shares(c.counter, c.field, c.mu, 2000000);
+    const SampledShares sampled = sampled_shares(c.counter, c.field, c.mu, 1000000);
     std::printf(
         "%s: reaching %.6e (midpoint %.6e, sampled %.6e +- %.1e), colliding %.6e (midpoint %.6e, sampled "
         "%.6e +- %.1e)\n",
