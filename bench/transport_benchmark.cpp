@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const int counters = argc > 4 ? std::atoi(argv[4]) : 0;
   const bool expected = argc > 5 && std::string(argv[5]) == "expected";
   const auto set_up = std::chrono::steady_clock::now();
-  const auto setup = drevik::prepare_run(drevik::default_run_conditions(photons_per_cm2), dose_map(counters));
+  const auto setup = drevik::prepare_run(drevik::default_run_conditions(photons_per_cm2), {}, dose_map(counters));
   std::printf("set-up with %d extra counters: %.3f s\n", counters,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - set_up).count());
   drevik::RunOptions fixed;

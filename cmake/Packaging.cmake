@@ -63,7 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 photons of a diagnostic X-ray tube (up to 300 kV) at six depths on the beam
 axis of a water or ICRU soft-tissue phantom, separately for primary and
 scattered photons. Velmora is its windowed front end: it sets up the
-exposure conditions, starts the engine in a terminal and plots the spectra.")
+exposure conditions, starts the engine in a terminal and plots the spectra.
+The Python module drevik runs the engine from Python and Jupyter and reads
+its files, with numpy arrays and pandas tables.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -73,8 +75,20 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # here: the engine's terminal (xterm; luit from x11-utils for a Shift-JIS locale), and the
 # fonts of the windows and of the terminal.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(drevik_depends)
+set(drevik_recommends)
 if(BUILD_FRONTEND)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "xterm")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, fonts-liberation, fonts-dejavu-core, x11-utils")
+  list(APPEND drevik_depends "xterm")
+  list(APPEND drevik_recommends fonts-ipafont-gothic fonts-liberation fonts-dejavu-core x11-utils)
 endif()
+# The Python module is built for one version of python3 (its file name carries the ABI) and
+# imports numpy; pandas gives its tables.
+if(DREVIK_PYTHON)
+  math(EXPR python_next_minor "${Python_VERSION_MINOR} + 1")
+  list(APPEND drevik_depends "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})"
+       "python3 (<< ${Python_VERSION_MAJOR}.${python_next_minor})" python3-numpy)
+  list(APPEND drevik_recommends python3-pandas)
+endif()
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${drevik_depends})
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS ${drevik_recommends})
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a copy of the sources, installs it with apt-get, runs the
-# installed engine once in an empty folder, checks the installed desktop entry and the
-# front end's start, and removes the package again.
+# installed engine once in an empty folder, runs a simulation through the installed Python
+# module, checks the installed desktop entry and the front end's start, and removes the
+# package again.
 # It installs into the system (as root, or through sudo): the set-up script's test mode
 # runs it only in CI (CI=true) or when asked to (DREVIK_PACKAGE_TEST=1).
 set -euo pipefail
@@ -61,6 +62,8 @@ for file in bin/Drevik bin/Velmora share/drevik/MUs_202202.data share/drevik/wat
             share/man/man1/Drevik.1.gz share/man/man1/Velmora.1.gz; do
   grep -q " \./usr/$file\$" "$work/contents" || fail "the package lacks /usr/$file"
 done
+grep -q " \./usr/lib/python3/dist-packages/drevik\.cpython-[^ ]*\.so\$" "$work/contents" ||
+  fail "the package lacks the Python module in /usr/lib/python3/dist-packages"
 
 echo "== apt-get install ./$(basename "$deb")"
 chmod 755 "$work"  # apt reads the package as its own unprivileged user
@@ -83,6 +86,16 @@ tail -n 6 "$work/engine.log"
 lines=$(wc -l < "$run/run1.csv")
 [ "$lines" -eq 311 ] || fail "run1.csv has $lines lines, expected 311"
 ls -l "$run"
+
+echo "== the installed Python module in an empty folder (1000 photons/cm2)"
+status=0
+(cd "$run" && env -u PYTHONPATH /usr/bin/python3 -c \
+  "import drevik; print(drevik.__file__); print(drevik.run(drevik.Conditions(photons_per_cm2=1000)).summary)") \
+  > "$work/python.log" 2>&1 || status=$?
+cat "$work/python.log"
+[ "$status" -eq 0 ] || fail "the Python one-liner ended with status $status"
+head -n 1 "$work/python.log" | grep -q "^/usr/lib/python3/dist-packages/drevik\." ||
+  fail "python3 imported drevik from elsewhere than /usr/lib/python3/dist-packages"
 
 echo "== desktop-file-validate /usr/share/applications/velmora.desktop"
 report=$(desktop-file-validate /usr/share/applications/velmora.desktop 2>&1) || fail "invalid desktop entry: $report"

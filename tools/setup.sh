@@ -10,12 +10,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 # x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale. clang and its
-# runtime libraries build the fuzz targets.
+# runtime libraries build the fuzz targets. pybind11 and python3-dev build the Python module;
+# numpy and pandas, pytest, nbconvert with a kernel and matplotlib test it and run its notebook.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
           qt6-base-dev qt6-svg-dev libgl-dev poppler-utils librsvg2-bin
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
-          dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev)
+          dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev
+          pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
+          jupyter-nbconvert python3-nbformat python3-ipykernel python3-matplotlib)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")

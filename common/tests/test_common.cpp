@@ -2,12 +2,14 @@
 // the history count.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "condition_lines.h"
 #include "file_names.h"
+#include "results_file.h"
 #include "run_conditions_facts.h"
 #include "summary_file.h"
 
@@ -121,6 +123,87 @@ TEST(SummaryFile, RefusesWhatIsNotASummaryNamingTheLine) {
   for (const auto& c : cases) {
     std::string problem;
     EXPECT_FALSE(parse_summary_text(c.text, &problem)) << c.text;
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0U) << problem;
+  }
+}
+
+std::string golden_text() {
+  std::ifstream in(DREVIK_GOLDEN_FILE, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ResultsFile, ReadsTheGoldenFile) {
+  std::string problem;
+  const auto table = parse_results_text(golden_text(), &problem);
+  ASSERT_TRUE(table) << problem;
+  EXPECT_EQ(table->condition_lines[1], " Tube potential =  150.0 [kV]");
+  EXPECT_TRUE(is_results_heading_line(table->heading_line));
+  ASSERT_EQ(table->rows.size(), 300U);
+  EXPECT_EQ(table->rows.front()[0], 0.5);  // written "    .5"
+  EXPECT_EQ(table->rows.back()[0], 150.0);
+  double total = 0;
+  for (const auto& row : table->rows) {
+    for (int depth = 0; depth < kDepthCount; ++depth) {
+      const std::size_t p = 2 + 3 * static_cast<std::size_t>(depth);
+      EXPECT_EQ(row[p] + row[p + 1], row[p + 2]);
+      total += row[p + 2];
+    }
+  }
+  EXPECT_GT(total, 0.0);
+}
+
+// As the viewer reads: any line ends, rows split over lines or joined, blank lines between
+// rows and after the last; a field of asterisks is a number too wide for its field.
+TEST(ResultsFile, ReadsFieldsWhateverTheLinesLookLike) {
+  std::string head;
+  for (int i = 1; i <= kConditionLineCount; ++i) head += "line " + std::to_string(i) + (i % 2 ? "\r" : "\n");
+  head += "heading\r\n";
+  std::string row1 = "0.5";
+  std::string row2 = "1.0";
+  for (int f = 2; f <= kResultsRowFields; ++f) {
+    row1 += (f == 11 ? "\n " : ", ") + std::to_string(f);
+    row2 += (f == 20 ? ",**********" : ",+" + std::to_string(f) + ".");
+  }
+  std::string problem;
+  const auto table = parse_results_text(head + row1 + "\r\n\r\n" + row2 + "\n\n\r\n", &problem);
+  ASSERT_TRUE(table) << problem;
+  EXPECT_EQ(table->condition_lines[9], "line 10");
+  EXPECT_EQ(table->heading_line, "heading");
+  ASSERT_EQ(table->rows.size(), 2U);
+  EXPECT_EQ(table->rows[0][10], 11.0);
+  EXPECT_EQ(table->rows[1][18], 19.0);
+  EXPECT_TRUE(std::isnan(table->rows[1][19]));
+}
+
+TEST(ResultsFile, RefusesWhatIsNotAResultsFileNamingTheLine) {
+  std::string head;
+  for (int i = 1; i <= kConditionLineCount + 1; ++i) head += "line\r\n";
+  std::string row = "0.5";
+  for (int f = 2; f <= kResultsRowFields; ++f) row += ",0.";
+  row += "\r\n";
+  std::string many_rows;
+  for (int n = 0; n <= kMaxResultsRows; ++n) many_rows += row;
+  const struct {
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"", "line 1: expected 10 condition lines"},
+      {"a\nb\nc\n", "line 4: expected 10 condition lines"},
+      {head.substr(0, head.size() - 6), "line 11: expected the heading line"},
+      {head + row + "1.0,2,3\r\n", "line 13: expected 20 numbers in the row of bin 2, found 3 and the end"},
+      {head + row + row.substr(0, 10) + "x" + row.substr(10),
+       "line 13: expected a number in field 4 of the row of bin 2, found \"x0.\""},
+      {head + "0.5,1e999" + row.substr(6), "line 12: expected a number in field 2"},
+      {head + "0.5,nan" + row.substr(6), "line 12: expected a number in field 2"},
+      {head + "0.5,,0." + row.substr(9), "line 12: expected a number in field 2 of the row of bin 1, found \"\""},
+      {head + "0.5,- 1" + row.substr(6), "line 12: expected a number in field 2"},
+      {head + many_rows, "line 612: expected the end of the file after the row of bin 600, found another row"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(parse_results_text(c.text, &problem)) << c.text.substr(0, 200);
     EXPECT_EQ(problem.rfind(c.problem, 0), 0U) << problem;
   }
 }

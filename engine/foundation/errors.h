@@ -22,10 +22,15 @@ namespace drevik {
 class EngineError : public std::runtime_error {
  public:
   EngineError(std::string file, int line, const std::string& what)
-      : std::runtime_error(compose(file, line, what)), file_(std::move(file)), line_(line) {}
+      : std::runtime_error(compose(file, line, what)),
+        file_(std::move(file)),
+        line_(line),
+        reason_(escaped_for_terminal(what)) {}
 
   [[nodiscard]] const std::string& file() const { return file_; }
   [[nodiscard]] int line() const { return line_; }
+  // What went wrong or was expected, without the file and the line (escaped like what()).
+  [[nodiscard]] const std::string& reason() const { return reason_; }
 
  private:
   static std::string compose(const std::string& file, int line, const std::string& what) {
@@ -35,6 +40,7 @@ class EngineError : public std::runtime_error {
   }
   std::string file_;
   int line_;
+  std::string reason_;
 };
 
 class InputError : public EngineError {

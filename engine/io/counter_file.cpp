@@ -10,7 +10,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
-#include "io/input_file.h"
+#include "io/regular_file.h"
 #include "summary_file.h"
 
 namespace drevik {
@@ -40,12 +40,7 @@ std::string shown(std::string_view text) {
 }  // namespace
 
 CounterList read_counter_file(const std::filesystem::path& file) {
-  std::string text;
-  std::string problem;
-  if (!read_regular_file(file, kMaxCounterFileBytes, text, problem)) {
-    throw InputError(file.string(), 0, "cannot read the counter file: " + problem);
-  }
-  return parse_counter_text(text, file.string());
+  return parse_counter_text(read_regular_file(file, kMaxCounterFileBytes, "counter file"), file.string());
 }
 
 CounterList parse_counter_text(std::string_view text, const std::string& name) {

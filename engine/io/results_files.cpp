@@ -3,12 +3,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "beam_file.h"
 #include "condition_lines.h"
 #include "file_names.h"
+#include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/atomic_file.h"
+#include "io/regular_file.h"
 #include "io/run_conditions_file.h"
 #include "summary_file.h"
 #include "transport/counter_geometry.h"
@@ -91,6 +94,43 @@ std::string rows_text(const RunConditions& conditions, const Tallies& tallies, F
     append_line(text, row);
   }
   return text;
+}
+
+// A summary or beam file holds a few kilobytes; anything much larger is not one.
+constexpr std::size_t kMaxSummaryFileBytes = 1 << 20;
+
+// The error of a shared reader's problem ("line 14: what") in a file of that name.
+InputError read_error(const std::string& name, const std::string& problem) {
+  int line = 0;
+  const std::string_view prefix = "line ";
+  const std::size_t colon = problem.find(": ");
+  if (problem.rfind(prefix, 0) == 0 && colon != std::string::npos) {
+    line = std::atoi(problem.c_str() + prefix.size());
+    return InputError(name, line, problem.substr(colon + 2));
+  }
+  return InputError(name, 0, problem);
+}
+
+// The text of a results or uncertainty file as a table; InputError naming the file otherwise.
+common::ResultsFileTable results_table(const std::string& text, const std::string& name) {
+  std::string problem;  // "line 14: ..."
+  std::optional<common::ResultsFileTable> table = common::parse_results_text(text, &problem);
+  if (!table) throw read_error(name, problem);
+  return std::move(*table);
+}
+
+common::SummaryFileTable summary_table(const std::string& text, const std::string& name) {
+  std::string problem;
+  std::optional<common::SummaryFileTable> table = common::parse_summary_text(text, &problem);
+  if (!table) throw read_error(name, problem);
+  return std::move(*table);
+}
+
+common::BeamFileTable beam_table(const std::string& text, const std::string& name) {
+  std::string problem;
+  std::optional<common::BeamFileTable> table = common::parse_beam_text(text, &problem);
+  if (!table) throw read_error(name, problem);
+  return *table;
 }
 
 }  // namespace
@@ -291,6 +331,44 @@ void write_run_files(const RunConditions& conditions, const std::filesystem::pat
       std::filesystem::remove(companion_file(results_file, suffix), ignored);
     }
   }
+}
+
+RunFileTables read_run_files(const std::filesystem::path& results_file) {
+  RunFileTables tables;
+  const std::string name = results_file.string();
+  tables.results = results_table(read_regular_file(results_file, common::kMaxResultsFileBytes, "results file"), name);
+  std::error_code error;
+  const std::filesystem::path sigma = companion_file(results_file, common::kSigmaSuffix);
+  if (std::filesystem::exists(sigma, error)) {
+    tables.sigma =
+        results_table(read_regular_file(sigma, common::kMaxResultsFileBytes, "uncertainty file"), sigma.string());
+    if (tables.sigma->rows.size() != tables.results.rows.size()) {
+      throw InputError(sigma.string(), 0,
+                       "expected the " + std::to_string(tables.results.rows.size()) + " rows of " +
+                           results_file.filename().string() + ", found " + std::to_string(tables.sigma->rows.size()));
+    }
+  }
+  const std::filesystem::path summary = companion_file(results_file, common::kSummarySuffix);
+  if (std::filesystem::exists(summary, error)) {
+    tables.summary = summary_table(read_regular_file(summary, kMaxSummaryFileBytes, "summary file"), summary.string());
+  }
+  const std::filesystem::path beam = companion_file(results_file, common::kBeamSuffix);
+  if (std::filesystem::exists(beam, error)) {
+    tables.beam = beam_table(read_regular_file(beam, kMaxSummaryFileBytes, "beam file"), beam.string());
+  }
+  return tables;
+}
+
+RunFileTables run_file_tables(const RunConditions& conditions, const RunResult& result,
+                              const std::vector<std::string>& run_lines, const std::string& results_name) {
+  RunFileTables tables;
+  tables.results = results_table(results_file_text(conditions, result.tallies), results_name);
+  tables.sigma = results_table(sigma_file_text(conditions, result.deviations),
+                               common::companion_name(results_name, common::kSigmaSuffix));
+  tables.summary = summary_table(summary_file_text(conditions, result, run_lines, results_name),
+                                 common::companion_name(results_name, common::kSummarySuffix));
+  tables.beam = beam_table(beam_file_text(result), common::companion_name(results_name, common::kBeamSuffix));
+  return tables;
 }
 
 }  // namespace drevik

@@ -1,14 +1,19 @@
 // The files of a run: the CSV results file (ten condition lines, the headings, one row per
-// bin), its uncertainty file "_sigma.csv" and its per-depth summary "_summary.csv".
+// bin), its uncertainty file "_sigma.csv" and its per-depth summary "_summary.csv"; writing
+// them, and reading them back.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "beam_file.h"
 #include "foundation/run_conditions.h"
+#include "results_file.h"
 #include "scoring/run_result.h"
+#include "summary_file.h"
 
 namespace drevik {
 
@@ -52,5 +57,25 @@ std::filesystem::path companion_file(const std::filesystem::path& results_file, 
 // go into the summaries (see summary_file_text).
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines);
+
+// A run's files as tables: the results file, and its companions where they are.
+struct RunFileTables {
+  common::ResultsFileTable results;
+  std::optional<common::ResultsFileTable> sigma;
+  std::optional<common::SummaryFileTable> summary;
+  std::optional<common::BeamFileTable> beam;
+};
+
+// Reads a results file and the companions beside it through the shared readers
+// (common/results_file.h, summary_file.h, beam_file.h): each only as a regular file of bounded
+// size. A missing companion is left out; one that is there must be whole, and the
+// uncertainty file must have the results file's rows. Throws InputError naming the file
+// and the line.
+RunFileTables read_run_files(const std::filesystem::path& results_file);
+
+// The tables of the files write_run_files would write for the run, read from their texts by
+// the same readers, so that they hold the files' numbers exactly.
+RunFileTables run_file_tables(const RunConditions& conditions, const RunResult& result,
+                              const std::vector<std::string>& run_lines, const std::string& results_name);
 
 }  // namespace drevik

@@ -1,9 +1,5 @@
 #include "io/spectrum_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -12,6 +8,7 @@
 #include "drevik_common.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
+#include "io/regular_file.h"
 
 namespace drevik {
 
@@ -71,46 +68,57 @@ std::string number_text(double value) {
   return text.str();
 }
 
-// The whole of a regular file of at most max_bytes. The file is opened without waiting (a
-// FIFO without a writer would block) and checked on the open descriptor.
-std::string read_regular_file(const std::filesystem::path& file, std::size_t max_bytes) {
-  const std::string name = file.string();
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) throw InputError(name, 0, "cannot open the spectrum file (missing or unreadable)");
-  struct DescriptorCloser {
-    int descriptor;
-    ~DescriptorCloser() { ::close(descriptor); }
-  } closer{descriptor};
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw InputError(name, 0, "expected a spectrum file, found no regular file");
+// What is wrong with the next point after those before it, if anything; `shown_point` shows it.
+std::optional<std::string> point_problem(const SpectrumPoint& point, const std::vector<SpectrumPoint>& before,
+                                         const std::string& shown_point) {
+  if (!std::isfinite(point.energy_kev) || !std::isfinite(point.fluence_per_kev)) {
+    return "expected finite numbers, found " + shown_point;
   }
-  if (static_cast<std::size_t>(status.st_size) > max_bytes) {
-    throw InputError(name, 0,
-                     "expected a spectrum file of at most " + std::to_string(max_bytes / (1024 * 1024)) +
-                         " MB, found " + std::to_string(status.st_size) + " bytes");
+  if (point.energy_kev < 0.0 || point.fluence_per_kev < 0.0) {
+    return "expected an energy and a fluence that are not negative, found " + shown_point;
   }
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    throw InputError(name, 0, "cannot read the spectrum file");
+  if (point.energy_kev > kMaxSpectrumEnergyKev) {
+    return "energy " + number_text(point.energy_kev) + " keV is above the top of the energy grid, " +
+           number_text(kMaxSpectrumEnergyKev) + " keV";
   }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) throw InputError(name, 0, "cannot read the spectrum file");
-    text.append(buffer, static_cast<std::size_t>(got));
-    // A file that grows while it is read is bounded all the same.
-    if (text.size() > max_bytes) throw InputError(name, 0, "the spectrum file grew beyond its size while read");
+  if (!before.empty() && !(point.energy_kev > before.back().energy_kev)) {
+    return "expected energies that rise from line to line, found " + number_text(point.energy_kev) + " keV after " +
+           number_text(before.back().energy_kev) + " keV";
   }
-  return text;
+  return std::nullopt;
+}
+
+// What is wrong with a spectrum of good points as a whole, if anything: too few points, or no
+// photons (`where` says where the fluence was 0).
+std::optional<std::string> spectrum_problem(const std::vector<SpectrumPoint>& points, const std::string& points_what,
+                                            const std::string& where) {
+  if (points.size() < 2) {
+    return "expected at least two points (" + points_what + "), found " + std::to_string(points.size());
+  }
+  for (const SpectrumPoint& point : points) {
+    if (point.fluence_per_kev > 0.0) return std::nullopt;
+  }
+  return "expected a fluence above 0 somewhere, found 0 " + where;
 }
 
 }  // namespace
 
+std::vector<SpectrumPoint> check_spectrum_points(std::span<const SpectrumPoint> points, const std::string& name) {
+  std::vector<SpectrumPoint> checked;
+  for (const SpectrumPoint& point : points) {
+    const std::optional<std::string> problem = point_problem(
+        point, checked, "(" + number_text(point.energy_kev) + ", " + number_text(point.fluence_per_kev) + ")");
+    if (problem) throw InputError(name, static_cast<int>(checked.size()) + 1, *problem);
+    checked.push_back(point);
+  }
+  const std::optional<std::string> problem =
+      spectrum_problem(checked, "pairs of " + std::string(kPointWhat), "at every point");
+  if (problem) throw InputError(name, 0, *problem);
+  return checked;
+}
+
 std::vector<SpectrumPoint> read_spectrum_file(const std::filesystem::path& file) {
-  return parse_spectrum_text(read_regular_file(file, kMaxSpectrumFileBytes), file.string());
+  return parse_spectrum_text(read_regular_file(file, kMaxSpectrumFileBytes, "spectrum file"), file.string());
 }
 
 std::vector<SpectrumPoint> parse_spectrum_text(std::string_view text, const std::string& name) {
@@ -147,39 +155,17 @@ std::vector<SpectrumPoint> parse_spectrum_text(std::string_view text, const std:
     if (!fields || fields->size() != 2 || !energy || !fluence) {
       throw InputError(name, line_number, "expected " + std::string(kPointWhat) + ", found " + shown(content));
     }
-    if (!std::isfinite(*energy) || !std::isfinite(*fluence)) {
-      throw InputError(name, line_number, "expected finite numbers, found " + shown(content));
-    }
-    if (*energy < 0.0 || *fluence < 0.0) {
-      throw InputError(name, line_number,
-                       "expected an energy and a fluence that are not negative, found " + shown(content));
-    }
-    if (*energy > kMaxSpectrumEnergyKev) {
-      throw InputError(name, line_number,
-                       "energy " + number_text(*energy) + " keV is above the top of the energy grid, " +
-                           number_text(kMaxSpectrumEnergyKev) + " keV");
-    }
-    if (!points.empty() && !(*energy > points.back().energy_kev)) {
-      throw InputError(name, line_number,
-                       "expected energies that rise from line to line, found " + number_text(*energy) + " keV after " +
-                           number_text(points.back().energy_kev) + " keV");
-    }
+    const SpectrumPoint point{*energy, *fluence};
+    const std::optional<std::string> problem = point_problem(point, points, shown(content));
+    if (problem) throw InputError(name, line_number, *problem);
     if (points.empty()) first_point_line = line_number;
     last_point_line = line_number;
-    points.push_back({*energy, *fluence});
+    points.push_back(point);
   }
-  if (points.size() < 2) {
-    throw InputError(name, 0,
-                     "expected at least two points (lines of " + std::string(kPointWhat) + "), found " +
-                         std::to_string(points.size()));
-  }
-  bool any_fluence = false;
-  for (const SpectrumPoint& point : points) any_fluence = any_fluence || point.fluence_per_kev > 0.0;
-  if (!any_fluence) {
-    throw InputError(name, 0,
-                     "expected a fluence above 0 somewhere, found 0 on every line from line " +
-                         std::to_string(first_point_line) + " to line " + std::to_string(last_point_line));
-  }
+  const std::optional<std::string> problem = spectrum_problem(
+      points, "lines of " + std::string(kPointWhat),
+      "on every line from line " + std::to_string(first_point_line) + " to line " + std::to_string(last_point_line));
+  if (problem) throw InputError(name, 0, *problem);
   return points;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,10 @@ std::vector<SpectrumPoint> read_spectrum_file(const std::filesystem::path& file)
 
 // The same from the file's text; `name` is the file named in errors.
 std::vector<SpectrumPoint> parse_spectrum_text(std::string_view text, const std::string& name);
+
+// Points given as numbers rather than read from a file, checked as a file's points are: the
+// error's line is the place of the point (counted from 1), or 0 for the spectrum as a whole;
+// `name` names the points in errors. Returns the points.
+std::vector<SpectrumPoint> check_spectrum_points(std::span<const SpectrumPoint> points, const std::string& name);
 
 }  // namespace drevik

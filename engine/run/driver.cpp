@@ -96,7 +96,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     check_run_conditions(conditions, engine_options.conditions_file.filename().string());
     const CounterList counters = requested_counters(engine_options);
     counter_lines = counter_description_lines(engine_options, counters.size());
-    setup = prepare_run(conditions, counters);
+    setup = prepare_run(conditions, {}, counters);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <exception>
@@ -78,10 +79,28 @@ void begin_block(Scorer& scorer, std::uint64_t seed, std::uint64_t block) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) scorer.begin_block(seed, block);
 }
 
+bool stop_requested(const RunOptions& options) {
+  return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
+}
+
+// Runs `histories` histories of a bin in stretches of options.stop_check_histories and
+// throws RunStopped when the stop flag is set before a stretch. The generator, the scorer
+// and the sums carry over from stretch to stretch, so the numbers are those of one call.
+template <class Generator, class Scorer>
+void run_stoppable_histories(const RunSetup& setup, int bin, std::int64_t histories, Generator& generator,
+                             Scorer& scorer, ScoreSums& sums, TransportWorkspace& workspace,
+                             const RunOptions& options) {
+  const std::int64_t stretch = std::max<std::int64_t>(1, options.stop_check_histories);
+  for (std::int64_t first = 0; first < histories; first += stretch) {
+    if (stop_requested(options)) throw RunStopped();
+    run_histories(setup, bin, std::min(stretch, histories - first), generator, scorer, sums, workspace);
+  }
+}
+
 // Runs the fixed sequence through all bins in order, on one thread.
 template <class Scorer>
-void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const ProgressCallback& progress,
-                        RunResult& result) {
+void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
+                        const ProgressCallback& progress, RunResult& result) {
   const CellLayout& layout = result.statistics.layout;
   auto worker = make_worker<Scorer>(setup, expected, layout);
   begin_block(worker->scorer, 0, 0);
@@ -93,7 +112,7 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     if (progress) progress({bin, setup.bin_count, done, setup.total_histories});
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     bin_sums->clear();
-    run_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace);
+    run_stoppable_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace, options);
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
   }
@@ -145,6 +164,10 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
   {
     auto worker = make_worker<Scorer>(setup, expected, layout);
     for (;;) {
+      if (stop_requested(options)) {
+        merge.stop(std::make_exception_ptr(RunStopped()));
+        break;
+      }
       std::unique_ptr<ScoreSums> sums = merge.take_buffer();
       if (!sums) break;
       const std::int64_t b = next_block++;
@@ -163,7 +186,8 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
       sums->clear();
       // No exception may leave a thread: the first one stops the run and is rethrown below.
       try {
-        run_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace);
+        run_stoppable_histories(setup, block.bin, block.size, stream, worker->scorer, *sums, worker->workspace,
+                                options);
         merge.hand_in(b, std::move(sums), consume);
       } catch (...) {
         merge.stop(std::current_exception());
@@ -220,6 +244,13 @@ double cpu_seconds(clockid_t clock) {
 
 }  // namespace
 
+BeamQuality setup_beam_quality(const RunSetup& setup) {
+  BeamQuality beam = beam_quality(setup.incident_spectrum, setup.attenuation,
+                                  setup.energy_absorption.of(AbsorbingMaterial::air), setup.conditions.photons_per_cm2);
+  beam.air_kerma_free_in_air_ugy = started_air_kerma_free_in_air_ugy(setup);
+  return beam;
+}
+
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options, const ProgressCallback& progress,
                                     BlockExchange* exchange) {
   // A run of the fixed sequence keeps to its thread (sweeps run several side by side);
@@ -234,20 +265,18 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
     if (options.seed) {
       run_seeded<ExpectedScorer>(setup, expected.get(), options, progress, exchange, *result);
     } else {
-      run_fixed_sequence<ExpectedScorer>(setup, expected.get(), progress, *result);
+      run_fixed_sequence<ExpectedScorer>(setup, expected.get(), options, progress, *result);
     }
     if (exchange == nullptr || exchange->merges()) add_exact_expectations(setup, *expected, result->statistics);
   } else if (options.seed) {
     run_seeded<CountingScorer>(setup, nullptr, options, progress, exchange, *result);
   } else {
-    run_fixed_sequence<CountingScorer>(setup, nullptr, progress, *result);
+    run_fixed_sequence<CountingScorer>(setup, nullptr, options, progress, *result);
   }
   result->histories = result->statistics.histories;
   tallies_from_cells(result->statistics.layout, result->statistics.tally, result->tallies);
   standard_deviations_from_variances(result->statistics.layout, result->statistics.variance, result->deviations);
-  result->beam = beam_quality(setup.incident_spectrum, setup.attenuation,
-                              setup.energy_absorption.of(AbsorbingMaterial::air), setup.conditions.photons_per_cm2);
-  result->beam.air_kerma_free_in_air_ugy = started_air_kerma_free_in_air_ugy(setup);
+  result->beam = setup_beam_quality(setup);
   result->cpu_seconds = cpu_seconds(clock) - cpu_start;
   return result;
 }

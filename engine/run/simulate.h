@@ -2,12 +2,13 @@
 // the workers running it, the merge of their sums in plan order, and the result.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
-
 #include <vector>
 
 #include "scoring/run_result.h"
@@ -28,6 +29,18 @@ struct RunOptions {
   // their sums merged in block order, so the result does not depend on the number.
   int threads = 1;
   Estimator estimator = Estimator::counting;
+  // When given, another thread may set it to stop the run: every worker looks at it before
+  // each stop_check_histories histories of a bin or block (the numbers do not depend on
+  // how the histories are cut into such stretches: one generator runs on through them), and
+  // simulate then throws RunStopped within a stretch's time.
+  const std::atomic<bool>* stop = nullptr;
+  std::int64_t stop_check_histories = 4096;
+};
+
+// What simulate throws when its stop flag was set: the run ended early and has no result.
+class RunStopped : public std::runtime_error {
+ public:
+  RunStopped() : std::runtime_error("the run was stopped before its end") {}
 };
 
 // Where the blocks of a seeded run are computed when several processes share it: every
@@ -63,10 +76,16 @@ struct RunProgress {
 using ProgressCallback = std::function<void(const RunProgress&)>;
 
 // Runs every history of the set-up. progress, when given, is called before each
-// source bin. With an exchange, only the merging process returns a complete result;
-// the others return their flight count and CPU time only.
+// source bin (from whichever thread merges it). With an exchange, only the merging process
+// returns a complete result; the others return their flight count and CPU time only.
+// Throws RunStopped when options.stop is set.
 std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& options,
                                     const ProgressCallback& progress = {}, BlockExchange* exchange = nullptr);
+
+// The quality of the set-up's incident beam, without transport, as a run's beam file states
+// it: half-value layers and energies of the spectrum, and the air kerma free in air of the
+// histories the run starts (the backscatter factor needs the transport: backscatter_factor).
+BeamQuality setup_beam_quality(const RunSetup& setup);
 
 // The number of worker threads for a requested number (0: all cores).
 int resolve_thread_count(int requested);

@@ -66,7 +66,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       for (const std::string& line : counter_description_lines(engine_options, counters.size(), counters_file)) {
         run_lines.push_back(line);
       }
-      const auto setup = prepare_run(row.conditions, counters);
+      const auto setup = prepare_run(row.conditions, {}, counters);
       const auto result = simulate_naming_material(*setup, options);
       // One write at a time: a write's clean-up on an interrupt knows one temporary file.
 #pragma omp critical(run_files)

@@ -87,7 +87,7 @@ TEST(CounterFile, ReadsOnlyARegularFile) {
       ADD_FAILURE() << "read " << file;
     } catch (const InputError& error) {
       EXPECT_EQ(error.file(), file.string());
-      EXPECT_NE(std::string(error.what()).find("cannot read the counter file"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("counter file"), std::string::npos) << error.what();
     }
   }
 }

@@ -190,6 +190,78 @@ TEST(WriteRunFiles, TheExtraCountersSpectraAndSummary) {
   EXPECT_FALSE(summary->rows[1][*summary->column_index("scatter_to_primary")]);  // no primaries
 }
 
+// What is read back from the files equals the tables of the run's own texts, number for
+// number; companions that are not there are left out.
+TEST(ReadRunFiles, ReadsBackWhatWasWritten) {
+  const ScratchFolder folder;
+  auto result = std::make_unique<RunResult>();
+  const RunConditions conditions = default_conditions();
+  result->tallies.incident_count[3] = 12.0;
+  result->tallies.counter_tally[4][kPrimary][100] = 7.0;
+  result->deviations.counter_tally[4][kPrimary][100] = 2.6457513;
+  result->histories = 42;
+  const std::vector<std::string> lines = {"random numbers: fixed sequence", "estimator: counting"};
+  const auto file = folder.path() / "run1.csv";
+  write_run_files(conditions, file, *result, lines);
+  const RunFileTables read = read_run_files(file);
+  const RunFileTables made = run_file_tables(conditions, *result, lines, "run1.csv");
+  EXPECT_EQ(read.results.condition_lines, made.results.condition_lines);
+  EXPECT_EQ(read.results.rows, made.results.rows);
+  ASSERT_TRUE(read.sigma && read.summary && made.sigma && made.summary);
+  EXPECT_EQ(read.sigma->rows, made.sigma->rows);
+  EXPECT_EQ(read.summary->rows, made.summary->rows);
+  ASSERT_TRUE(read.beam && made.beam);
+  EXPECT_EQ(read.beam->value, made.beam->value);
+  EXPECT_EQ(read.summary->comment_value("histories"), "42");
+  EXPECT_EQ(read.results.rows[2][1], 12.0);
+  EXPECT_EQ(read.sigma->rows[99][2 + 3 * 3], 2.64575);
+
+  std::filesystem::remove(folder.path() / "run1_sigma.csv");
+  std::filesystem::remove(folder.path() / "run1_summary.csv");
+  std::filesystem::remove(folder.path() / "run1_beam.csv");
+  const RunFileTables alone = read_run_files(file);
+  EXPECT_EQ(alone.results.rows.size(), 300U);
+  EXPECT_FALSE(alone.sigma);
+  EXPECT_FALSE(alone.summary);
+  EXPECT_FALSE(alone.beam);
+}
+
+TEST(ReadRunFiles, RefusesBadFilesNamingFileAndLine) {
+  const ScratchFolder folder;
+  const RunConditions conditions = default_conditions();
+  const std::string results = results_file_text(conditions, Tallies{});
+  const std::string sigma = sigma_file_text(conditions, Tallies{});
+  const struct {
+    const char* name;
+    std::string results;
+    std::string sigma;
+    std::string summary;
+    const char* message;
+  } cases[] = {
+      {"missing", "", "", "", "missing.csv: cannot open the results file (missing or unreadable)"},
+      {"short", results.substr(0, results.rfind(',')), "", "",
+       "short.csv, line 311: expected 20 numbers in the row of bin 300, found 19 and the end of the file"},
+      {"rows", results, sigma.substr(0, sigma.find("\r\n 150.0")), "",
+       "rows_sigma.csv: expected the 300 rows of rows.csv, found 299"},
+      {"summary", results, sigma, "# nothing\n", "summary_summary.csv, line 1: expected the heading line"},
+      {"beam", results, "", "", "beam_beam.csv, line 1: expected the heading"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + ".csv";
+    if (!c.results.empty()) folder.write(name, c.results);
+    if (!c.sigma.empty()) folder.write(std::string(c.name) + "_sigma.csv", c.sigma);
+    if (!c.summary.empty()) folder.write(std::string(c.name) + "_summary.csv", c.summary);
+    if (std::string(c.name) == "beam") folder.write("beam_beam.csv", "quantity\n");
+    try {
+      read_run_files(folder.path() / name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const InputError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(BeamFile, LongFormWithTheBackscatterFactorsUncertainty) {
   auto result = std::make_unique<RunResult>();
   result->beam = {2.5, 3.75, 2.5 / 3.75, 0.08, 42.0, 31.5, 0.02};

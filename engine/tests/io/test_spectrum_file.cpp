@@ -79,6 +79,32 @@ TEST(SpectrumFile, RefusesWhatIsNoSpectrumNamingTheLine) {
   }
 }
 
+// Points given as numbers pass the same checks, the error's line being the point's place.
+TEST(SpectrumPoints, AreCheckedAsAFilesLines) {
+  const std::vector<SpectrumPoint> good = {{10, 0}, {20, 1.5}, {30, 2}};
+  EXPECT_EQ(check_spectrum_points(good, "points").size(), 3U);
+  const struct {
+    std::vector<SpectrumPoint> points;
+    int line;
+    const char* message;
+  } cases[] = {
+      {{{10, 1}}, 0, "expected at least two points (pairs of two numbers, the energy in keV and the fluence per keV)"},
+      {{{10, 0}, {20, 0}}, 0, "expected a fluence above 0 somewhere, found 0 at every point"},
+      {{{10, 1}, {20, 1}, {15, 1}}, 3, "found 15 keV after 20 keV"},
+      {{{10, 1}, {20, -1}}, 2, "not negative, found (20, -1)"},
+      {{{10, 1}, {300.5, 1}}, 2, "above the top of the energy grid"},
+  };
+  for (const auto& c : cases) {
+    try {
+      check_spectrum_points(c.points, "points");
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.line(), c.line) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(SpectrumFile, ReadsOnlyRegularFilesOfBoundedSize) {
   const ScratchFolder folder;
   const auto path = folder.path();

@@ -395,7 +395,7 @@ TEST(CommandLine, CountersAndTheirShortcutsWriteTheirFilesAndBadOnesAreRefused) 
   const struct {
     const char* arguments;
     const char* message;
-  } cases[] = {{"--counters missing.csv", "missing.csv: cannot read the counter file"},
+  } cases[] = {{"--counters missing.csv", "missing.csv: cannot open the counter file"},
                {"--quiet --counters bad.csv", "bad.csv, line 3: expected depth_cm from 0"},
                {"--counters z.csv --depth-dose 5", "expected unique counter names, found \"z10\" twice"},
                {"--depth-dose 0", "expected a step in cm above 0"},

@@ -182,7 +182,7 @@ TEST(Sweep, ACountersFileColumnAndTheCounterOptions) {
   // A row's own file in place of --counters; the depth-dose curve for every row.
   const auto run = run_engine_command(path, "--sweep table.csv --counters d.csv --depth-dose 15 --quiet");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.errors.find("missing.csv: cannot read the counter file"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("missing.csv: cannot open the counter file"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("(sweep line 4)"), std::string::npos) << run.errors;
   EXPECT_FALSE(std::filesystem::exists(path / "m.csv"));
   const std::string a = read_file(path / "a_counters_summary.csv");

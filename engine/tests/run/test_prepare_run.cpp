@@ -121,6 +121,20 @@ TEST(PrepareRun, AFileSpectrumTakesTheTubeModelsPlace) {
   }
 }
 
+// Spectrum points given as numbers make the set-up of the same points read from a file.
+TEST(PrepareRun, SpectrumPointsMakeTheSetUpOfTheirFile) {
+  const ScratchFolder folder;
+  folder.write("s.txt", exported_spectrum_text());
+  const std::string file = (folder.path() / "s.txt").string();
+  const auto from_file = prepare_run(conditions_with_spectrum(file, 1000.0F));
+  const std::vector<SpectrumPoint> points = read_spectrum_file(file);
+  const auto from_points = prepare_run(conditions_with_spectrum("", 1000.0F), points);
+  EXPECT_EQ(from_points->incident_spectrum, from_file->incident_spectrum);
+  EXPECT_EQ(from_points->bin_histories, from_file->bin_histories);
+  EXPECT_EQ(from_points->conditions.tube_voltage_kv, from_file->conditions.tube_voltage_kv);
+  EXPECT_EQ(from_points->conditions.spectrum_file, "spectrum points");
+}
+
 // The expected-value estimator's primaries at a counter on the axis at 7 cm (placed there) and
 // at the 10 cm depth counter are the uncollided flights: the histories of every source bin times
 // the share that reaches the counter, here integrated independently. Within 1 % for the tube
@@ -132,7 +146,7 @@ TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
   ASSERT_EQ(common::kDepthsCm[kDepthIndex10Cm - 1], 10);
   const CounterList at_7_cm = {{"z7", 0.0, 0.0, 7.0, 0.5}};
   for (const std::string& spectrum_file : {std::string(), (folder.path() / "s.txt").string()}) {
-    const auto setup = prepare_run(conditions_with_spectrum(spectrum_file, 400.0F), at_7_cm);
+    const auto setup = prepare_run(conditions_with_spectrum(spectrum_file, 400.0F), {}, at_7_cm);
     // The uncollided primaries a depth's counter receives, integrated here.
     auto uncollided = [&setup](double depth_cm) {
       double primaries = 0.0;
@@ -157,7 +171,7 @@ TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
                   primaries / expected);
       EXPECT_NEAR(primaries / expected, 1.0, 0.01);
     }
-    const auto counting_setup = prepare_run(conditions_with_spectrum(spectrum_file, 5000.0F), at_7_cm);
+    const auto counting_setup = prepare_run(conditions_with_spectrum(spectrum_file, 5000.0F), {}, at_7_cm);
     options.estimator = Estimator::counting;
     options.threads = 2;
     const ValueWithUncertainty counted =

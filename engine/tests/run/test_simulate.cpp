@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -148,6 +149,55 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   EXPECT_EQ(one_thread->statistics.variance, scored->statistics.variance);
 }
 
+// A run looks at the stop flag between stretches of a bin's or a block's histories; cutting
+// them into stretches of 7 histories draws the same numbers as running each whole, for both
+// random schemes and both estimators.
+TEST(StopFlag, StretchesBetweenItsChecksDrawTheSameNumbers) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const auto& [estimator, seed] : {std::pair{Estimator::counting, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>()},
+                                        std::pair{Estimator::counting, std::optional<std::uint64_t>(8)},
+                                        std::pair{Estimator::expected, std::optional<std::uint64_t>(8)}}) {
+    RunOptions whole;
+    whole.estimator = estimator;
+    whole.seed = seed;
+    whole.threads = 2;
+    whole.stop_check_histories = setup->total_histories;
+    RunOptions cut = whole;
+    cut.stop_check_histories = 7;
+    const std::atomic<bool> never{false};
+    cut.stop = &never;
+    const auto a = simulate(*setup, whole);
+    const auto b = simulate(*setup, cut);
+    EXPECT_EQ(a->statistics.tally, b->statistics.tally);
+    EXPECT_EQ(a->statistics.variance, b->statistics.variance);
+  }
+}
+
+// A stop flag set during the run (here by the progress callback from the tenth source bin
+// on) ends it with RunStopped long before its end, for both random schemes; one set before
+// the run stops it before the first history.
+TEST(StopFlag, EndsTheRunWithRunStopped) {
+  const auto setup = prepare_run(default_run_conditions(300.0F));
+  for (const std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(4)}) {
+    std::atomic<bool> stop{false};
+    RunOptions options;
+    options.seed = seed;
+    options.threads = 2;
+    options.stop = &stop;
+    int last_bin = 0;
+    auto progress = [&](const RunProgress& p) {
+      last_bin = p.bin;
+      if (last_bin >= 10) stop = true;
+    };
+    EXPECT_THROW(simulate(*setup, options, progress), RunStopped);
+    EXPECT_LT(last_bin, setup->bin_count / 2) << "seeded " << seed.has_value();
+    std::int64_t done = 0;
+    EXPECT_THROW(simulate(*setup, options, [&done](const RunProgress& p) { done = p.histories_done; }), RunStopped);
+    EXPECT_EQ(done, 0);
+  }
+}
+
 // The expected-value estimator's kerma: over 16 seeds the spread of each depth's scatter air
 // kerma, dose and kerma ratio matches the reported uncertainty (the median of the ratios within
 // 0.85..1.15; a single ratio of 16 seeds scatters by about 18 %, so each is held to 0.55..1.6).
@@ -233,7 +283,7 @@ TEST(Counters, AnExtraCounterAtADepthCountersPlaceScoresAsIt) {
   for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
     const float fluence = estimator == Estimator::counting ? 3000.0F : 200.0F;
     const auto plain = prepare_run(default_run_conditions(fluence));
-    const auto with_extra = prepare_run(default_run_conditions(fluence), extra);
+    const auto with_extra = prepare_run(default_run_conditions(fluence), {}, extra);
     RunOptions options;
     options.seed = 8;
     options.threads = 2;
@@ -265,7 +315,7 @@ TEST(Counters, AnExtraCounterAtADepthCountersPlaceScoresAsIt) {
 TEST(Counters, MirroredCountersAgreeAndACounterOutsideTheBeamSeesOnlyScatter) {
   const CounterList extra = {{"x3", 3.0, 0.0, 10.0, 0.5}, {"y3", 0.0, 3.0, 10.0, 0.5}, {"y20", 0.0, 20.0, 10.0, 0.5}};
   for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
-    const auto setup = prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), extra);
+    const auto setup = prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), {}, extra);
     RunOptions options;
     options.seed = 31;
     options.threads = 2;
@@ -293,8 +343,8 @@ TEST(Counters, TheExpectedEstimatorAgreesWithCountingAnywhere) {
                              {"back", 0.0, 0.0, 30.0, 2.0}};
   constexpr float kCountingFluence = 12000.0F;
   constexpr float kExpectedFluence = 1000.0F;
-  const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence), extra);
-  const auto expected_setup = prepare_run(default_run_conditions(kExpectedFluence), extra);
+  const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence), {}, extra);
+  const auto expected_setup = prepare_run(default_run_conditions(kExpectedFluence), {}, extra);
   RunOptions options;
   options.seed = 12;
   options.threads = 2;
@@ -324,7 +374,7 @@ TEST(Counters, ManyCountersGiveTheSameSumsOnAnyNumberOfThreads) {
     extra.push_back({"c" + std::to_string(i), off_axis * std::cos(angle), off_axis * std::sin(angle),
                      std::fmod(0.37 * i, 30.0), 0.3 + 0.002 * i});
   }
-  const auto setup = prepare_run(default_run_conditions(1000.0F), extra);
+  const auto setup = prepare_run(default_run_conditions(1000.0F), {}, extra);
   RunOptions options;
   options.seed = 77;
   options.threads = 1;
