@@ -315,7 +315,8 @@ TEST(Counters, AnExtraCounterAtADepthCountersPlaceScoresAsIt) {
 TEST(Counters, MirroredCountersAgreeAndACounterOutsideTheBeamSeesOnlyScatter) {
   const CounterList extra = {{"x3", 3.0, 0.0, 10.0, 0.5}, {"y3", 0.0, 3.0, 10.0, 0.5}, {"y20", 0.0, 20.0, 10.0, 0.5}};
   for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
-    const auto setup = prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), {}, extra);
+    const auto setup =
+        prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), {}, extra);
     RunOptions options;
     options.seed = 31;
     options.threads = 2;

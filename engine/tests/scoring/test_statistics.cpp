@@ -25,7 +25,8 @@ void score_histories(const CellLayout& layout, ScoreSums& sums, double scale) {
 }
 
 TEST(CellLayout, EveryCellsPlaceGivesTheCellBack) {
-  for (const CellLayout& layout : {CellLayout(), CellLayout(9, 40), CellLayout(kDepthCount + 2000, 600), CellLayout(7, 1)}) {
+  for (const CellLayout& layout :
+       {CellLayout(), CellLayout(9, 40), CellLayout(kDepthCount + 2000, 600), CellLayout(7, 1)}) {
     for (int cell = 0; cell < layout.cell_count(); ++cell) {
       const CellPlace place = layout.place(cell);
       const int back = place.part == CellPlace::Part::incident ? CellLayout::incident_cell(place.bin)
