@@ -17,6 +17,8 @@ inline constexpr std::string_view kSummarySuffix = "_summary.csv";
 inline constexpr std::string_view kBeamSuffix = "_beam.csv";
 inline constexpr std::string_view kCountersSuffix = "_counters.csv";
 inline constexpr std::string_view kCountersSummarySuffix = "_counters_summary.csv";
+// The companions every run writes; the counter files come only with extra counters.
+inline constexpr std::array<std::string_view, 3> kRunCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix};
 // Every companion suffix, for the checks that keep results names and companions apart.
 inline constexpr std::array<std::string_view, 5> kCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix,
                                                                        kCountersSuffix, kCountersSummarySuffix};

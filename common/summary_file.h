@@ -14,22 +14,25 @@ namespace drevik::common {
 
 // The summary's columns, in order. Columns added later come after these; a reader finds
 // every column by its name.
-inline constexpr std::array<std::string_view, 15> kSummaryColumns = {
-    "depth_cm",
-    "primary",
-    "primary_sd",
-    "scatter",
-    "scatter_sd",
-    "total",
-    "total_sd",
-    "scatter_to_primary",
-    "scatter_to_primary_sd",
-    "mean_kev_primary",
-    "mean_kev_primary_sd",
-    "mean_kev_scatter",
-    "mean_kev_scatter_sd",
-    "mean_kev_total",
-    "mean_kev_total_sd"};
+inline constexpr std::array<std::string_view, 15> kSummaryColumns = {"depth_cm",
+                                                                     "primary",
+                                                                     "primary_sd",
+                                                                     "scatter",
+                                                                     "scatter_sd",
+                                                                     "total",
+                                                                     "total_sd",
+                                                                     "scatter_to_primary",
+                                                                     "scatter_to_primary_sd",
+                                                                     "mean_kev_primary",
+                                                                     "mean_kev_primary_sd",
+                                                                     "mean_kev_scatter",
+                                                                     "mean_kev_scatter_sd",
+                                                                     "mean_kev_total",
+                                                                     "mean_kev_total_sd"};
+
+// The '#' lines that state the run's condition lines: "# condition:" then the line as the
+// results file has it.
+inline constexpr std::string_view kSummaryConditionKey = "condition:";
 
 // The dosimetry columns, written after kSummaryColumns in this order (microgray for the run's
 // simulated fluence; the ratio is that of the air kerma). Summaries written before they were

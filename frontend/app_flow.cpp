@@ -32,8 +32,10 @@ AppFlow::AppFlow(QSettings& settings, QObject* parent)
                                               launcher_.engine_offers("--estimator"),
                                               launcher_.engine_offers("--spectrum")};
         return run_settings_dialog(current, start_folder, offered, parent);
-      }),
-      intro_(std::make_unique<IntroWindow>()) {
+      }) {
+  // The windows are made in their language.
+  language_.use(resolved_language(run_settings_.language));
+  intro_ = std::make_unique<IntroWindow>();
   // A remembered folder that is gone leaves the program in the folder it was started in.
   const QString folder = effective_working_folder(run_settings_, start_folder_);
   if (QFileInfo(folder).isDir()) QDir::setCurrent(folder);
@@ -110,11 +112,12 @@ bool AppFlow::apply_run_settings(const RunSettings& chosen, QWidget* parent) {
   const QString old_folder = QDir::currentPath();
   const QString folder = effective_working_folder(chosen, start_folder_);
   if (!QFileInfo(folder).isDir() || !QDir::setCurrent(folder)) {
-    show_exclamation(parent, QString("作業フォルダ %1 に移れません").arg(folder));
+    show_exclamation(parent, tr("作業フォルダ %1 に移れません").arg(folder));
     return false;
   }
   run_settings_ = chosen;
   save_run_settings(settings_, run_settings_);
+  language_.use(resolved_language(run_settings_.language));
   if (conditions_ != nullptr && QDir(old_folder) != QDir(QDir::currentPath())) {
     conditions_->working_folder_changed(old_folder);
   }

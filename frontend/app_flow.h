@@ -1,6 +1,6 @@
 // The three windows of the front end and the ways between them; one is visible at a time.
 // The flow owns what outlives the windows: the option codes, the loaded results, the plot
-// settings, the engine launcher and the run settings.
+// settings, the engine launcher, the run settings and the language of the windows.
 #pragma once
 
 #include <QObject>
@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "conditions_window.h"
+#include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
 #include "loaded_data.h"
@@ -25,7 +26,8 @@ class AppFlow : public QObject {
 
  public:
   // `settings` keeps the run settings and the viewer's figure folder between sessions. A
-  // remembered working folder becomes the working folder at once.
+  // remembered working folder becomes the working folder at once, and the remembered language
+  // (or the system's) the windows' language.
   explicit AppFlow(QSettings& settings, QObject* parent = nullptr);
   ~AppFlow() override;
 
@@ -40,10 +42,12 @@ class AppFlow : public QObject {
   [[nodiscard]] EngineLauncher& launcher() { return launcher_; }
   [[nodiscard]] const RunSettings& run_settings() const { return run_settings_; }
   [[nodiscard]] QString start_folder() const { return start_folder_; }
+  [[nodiscard]] UiLanguage ui_language() const { return language_.language(); }
   [[nodiscard]] bool has_ended() const { return ended_; }
 
-  // Takes new run settings: remembers them and makes their folder the working folder. A folder
-  // that cannot be entered is reported over `parent` and nothing changes.
+  // Takes new run settings: remembers them, makes their folder the working folder and their
+  // language the windows' language. A folder that cannot be entered is reported over `parent`
+  // and nothing changes.
   bool apply_run_settings(const RunSettings& chosen, QWidget* parent);
 
   // Runs the settings dialog modally; nothing when it is cancelled. Tests put their own in place.
@@ -73,6 +77,7 @@ class AppFlow : public QObject {
   RunSettings run_settings_;
   QString start_folder_;
   SettingsRunner settings_runner_;
+  LanguageSwitch language_;
   std::unique_ptr<IntroWindow> intro_;
   QPointer<ConditionsWindow> conditions_;
   QPointer<ResultsViewer> viewer_;

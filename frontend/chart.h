@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QPointF>
 #include <QPolygonF>
@@ -21,6 +22,11 @@
 class QPainter;
 
 namespace velmora {
+
+// The translation context of every text drawn on a chart.
+struct ChartText {
+  Q_DECLARE_TR_FUNCTIONS(ChartText)
+};
 
 // The full energy axis: the top of the energy grid (300 keV).
 inline constexpr double full_axis_kev = drevik::common::kEnergyGridTopKev;

@@ -14,10 +14,6 @@ namespace {
 
 namespace common = drevik::common;
 
-struct ChartText {
-  Q_DECLARE_TR_FUNCTIONS(ChartText)
-};
-
 // A number as short as it reads: 2.5, 0.2, 30000.
 QString plain_number(double value) { return QString::number(value, 'g', 10); }
 
@@ -137,7 +133,8 @@ std::vector<GraphCurve> graph_curves(const ChartGraph& graph) {
 }
 
 QString depth_label(int depth_option) {
-  return depth_option == 0 ? QString("incident") : QString("%1 cm").arg(common::kDepthsCm[size_t(depth_option - 1)]);
+  return depth_option == 0 ? ChartText::tr("incident")
+                           : ChartText::tr("%1 cm").arg(common::kDepthsCm[size_t(depth_option - 1)]);
 }
 
 QString graph_label(const ChartGraph& graph) {

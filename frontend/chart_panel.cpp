@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-struct ChartText {
-  Q_DECLARE_TR_FUNCTIONS(ChartText)
-};
-
 const QColor white(255, 255, 255);
 
 // The frame's share of the surface's height that a panel of fixed height must leave, and the
@@ -42,13 +38,13 @@ std::vector<PanelEntry> panel_entries(const ChartContent& content) {
 QString kind_name(int kind) {
   switch (kind) {
     case 0:
-      return QStringLiteral("Incident spectrum");
+      return ChartText::tr("Incident spectrum");
     case 1:
-      return QStringLiteral("Primary photon");
+      return ChartText::tr("Primary photon");
     case 2:
-      return QStringLiteral("Scattered photon");
+      return ChartText::tr("Scattered photon");
     default:
-      return QStringLiteral("Primary + Scatter");
+      return ChartText::tr("Primary + Scatter");
   }
 }
 
@@ -57,17 +53,17 @@ QString band_source(const ChartContent& content) {
   bool engine = false;
   bool poisson = false;
   for (const ChartGraph& graph : content.graphs) (graph.file->sigma ? engine : poisson) = true;
-  if (engine && poisson) return ChartText::tr("from _sigma.csv where present, else \u221acount");
+  if (engine && poisson) return ChartText::tr("from _sigma.csv where present, else √count");
   if (engine) return ChartText::tr("from the engine's _sigma.csv");
-  return ChartText::tr("Poisson, \u221acount");
+  return ChartText::tr("Poisson, √count");
 }
 
 // How the curves are scaled, in words.
 QString scale_note(const ChartContent& content) {
   if (content.display.scale == ValueScale::fluence) {
     return ChartText::tr(
-        "Fluence per keV at the counter per incident fluence: counts / (\u03c0 (0.5 cm)\u00b2 \u00d7 0.5 keV \u00d7 "
-        "photons/cm\u00b2)");
+        "Fluence per keV at the counter per incident fluence: counts / (π (0.5 cm)² × 0.5 keV × "
+        "photons/cm²)");
   }
   const bool all = std::all_of(content.graphs.begin(), content.graphs.end(),
                                [](const ChartGraph& graph) { return graph.normalized; });
@@ -104,7 +100,7 @@ std::vector<PanelRow> panel_rows(const ChartContent& content, const ChartLook& l
     PanelPiece piece;
     piece.sample = PanelPiece::Sample::shade;
     piece.shade = band_colour(look.style, kind_sample_pen(look.style, drawn[0] ? 0 : 3, 1).colour);
-    piece.text = ChartText::tr("shaded: \u00b11 sd (%1)").arg(band_source(content));
+    piece.text = ChartText::tr("shaded: ±1 sd (%1)").arg(band_source(content));
     kinds.push_back(piece);
   }
   if (!kinds.empty()) rows.push_back(kinds);
@@ -120,7 +116,7 @@ std::vector<PanelRow> panel_rows(const ChartContent& content, const ChartLook& l
     }
     piece.text = graph_label(graph);
     if (content.display.scale == ValueScale::relative) {
-      piece.text += QString::fromUtf8(" \u00f7 ") + QString::number(graph_reference_count(graph), 'f', 0);
+      piece.text += QString::fromUtf8(" ÷ ") + QString::number(graph_reference_count(graph), 'f', 0);
     }
     if (entry.first_of_file) piece.text += ": " + conditions_summary(graph.file->header_lines);
     rows.push_back({piece});
@@ -247,7 +243,7 @@ AxisTexts axis_texts(const ChartContent& content, const ChartLook& look) {
     texts.value_label_width = std::max(texts.value_label_width, Chart::text_size(label, look.axis_font).width());
   }
   if (texts.stacked) {
-    texts.title_lines = QStringList{"Relative", "Photon", "Fluence", " /0.5keV"};
+    texts.title_lines = screen_vertical_title_lines();
     const QString mark = magnification_mark(content.display.vertical_factor);
     if (!mark.isEmpty()) texts.title_lines << mark;
     for (const QString& line : texts.title_lines) {
@@ -262,7 +258,7 @@ AxisTexts axis_texts(const ChartContent& content, const ChartLook& look) {
   for (int k = 0; k * texts.energy_step <= axis_kev + 1e-9; ++k) {
     texts.energy_labels << QString::number(k * texts.energy_step, 'g', 6);
   }
-  texts.energy_title = screen ? QString("Photon energy  (keV)") : ChartText::tr("Photon energy (keV)");
+  texts.energy_title = screen ? screen_energy_title() : ChartText::tr("Photon energy (keV)");
   return texts;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "chart.h"
+
 namespace velmora {
 
 namespace {
@@ -109,6 +111,12 @@ QString magnification_mark(double vertical_factor) {
   if (!(vertical_factor > 0) || vertical_factor == 1.0) return QString();
   return "x" + QString::number(1.0 / vertical_factor, 'g', 3);
 }
+
+QStringList screen_vertical_title_lines() {
+  return {ChartText::tr("Relative"), ChartText::tr("Photon"), ChartText::tr("Fluence"), ChartText::tr(" /0.5keV")};
+}
+
+QString screen_energy_title() { return ChartText::tr("Photon energy  (keV)"); }
 
 ChartLook chart_look(FigureStyle style, const QFont& screen_font, double dpi) {
   ChartLook look;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velmora {
@@ -35,6 +36,11 @@ QString tick_text(double value, double step);
 
 // The mark beside the screen's vertical axis title for a vertical scale ("x2", "x4"), empty for 1.0.
 QString magnification_mark(double vertical_factor);
+
+// The screen's axis titles: the vertical one stacked in four lines ("Relative", "Photon",
+// "Fluence", " /0.5keV") and the energy axis's.
+QStringList screen_vertical_title_lines();
+QString screen_energy_title();
 
 // The fonts (pixel-sized for the surface), line widths (pixels) and colours of a style.
 struct ChartLook {

@@ -1,7 +1,10 @@
 #include "companion_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -16,8 +19,16 @@ namespace common = drevik::common;
 
 namespace {
 
+struct CompanionText {
+  Q_DECLARE_TR_FUNCTIONS(CompanionText)
+};
+
 // A summary file holds a few hundred bytes; anything much larger is not one.
 constexpr qint64 max_summary_bytes = 1 << 20;
+
+QString not_a_summary_sized_file() {
+  return CompanionText::tr("not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+}
 
 QString from_view(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
@@ -27,6 +38,68 @@ std::optional<double> defined_if(bool defined, double value) {
 
 QString tab_field(const std::optional<double>& value) { return value ? QString::number(*value, 'g', 12) : QString(); }
 
+// "line 2: \" Tube potential =  80.0 [kV]\"": the first of a companion's condition lines that is
+// not the results file's; empty when all are the same.
+QString first_other_condition_line(const QStringList& stated, const QStringList& results) {
+  for (int i = 0; i < common::kConditionLineCount; ++i) {
+    const QString line = i < stated.size() ? stated[i] : QString();
+    if (i >= results.size() || line != results[i]) {
+      return QString("line %1: \"%2\"").arg(i + 1).arg(line.left(60));
+    }
+  }
+  return {};
+}
+
+// The first field after the leading lines of a file laid out like a results file that is not a
+// number from 0 to `most` (shown cut to 30 characters); empty when every field is one.
+QString field_beyond(const QString& path, double most) {
+  QFile file;
+  if (!open_regular_file(file, path)) return "?";
+  const QByteArray text = file.readAll();
+  qsizetype start = 0;
+  for (int line = 0; line <= common::kConditionLineCount && start >= 0; ++line) {
+    start = text.indexOf('\n', start);
+    if (start >= 0) ++start;
+  }
+  if (start < 0) return {};
+  for (const QByteArray& line : text.mid(start).split('\n')) {
+    for (QByteArray field : line.split(',')) {
+      field = field.trimmed();
+      if (field.isEmpty()) continue;
+      double value = 0;
+      const auto [end, error] = std::from_chars(field.constData(), field.constData() + field.size(), value);
+      if (error != std::errc() || end != field.constData() + field.size() || !(value >= 0 && value <= most)) {
+        return QString::fromLatin1(field.left(30));
+      }
+    }
+  }
+  return {};
+}
+
+// Whether the summary's counts are the sums of the results file's columns. The summary
+// writes six significant digits; the results file rounds every expected count to a whole
+// number, counting gives whole numbers to begin with.
+QString totals_differ(const SummaryTable& table, const LoadedResults& results, bool whole_counts) {
+  const int rows = std::clamp(results.loaded_row_count, 0, max_loaded_rows);
+  for (int d = 0; d < common::kDepthCount; ++d) {
+    const SummaryRow& row = table.rows[size_t(d)];
+    const Measured* sums[] = {&row.primary, &row.scatter, &row.total};
+    for (int kind = 1; kind <= common::kTallyKindCount; ++kind) {
+      double sum = 0;
+      for (int n = 1; n <= rows; ++n) sum += results.loaded_tally[size_t(d + 1)][size_t(kind)][size_t(n)];
+      const double stated = sums[kind - 1]->value.value_or(-1);
+      const double allowed = 5e-6 * std::abs(sum) + (whole_counts ? 0.5 : 0.5 * rows);
+      if (!(std::abs(stated - sum) <= allowed)) {
+        return QString("its %1 cm counts (%2) are not the sums of the results file's (%3)")
+            .arg(row.depth_cm)
+            .arg(stated, 0, 'g', 12)
+            .arg(sum, 0, 'g', 12);
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 QString companion_path(const QString& results_path, std::string_view suffix) {
@@ -35,40 +108,46 @@ QString companion_path(const QString& results_path, std::string_view suffix) {
 
 bool is_companion_file_name(const QString& file_name) { return common::is_companion_name(file_name.toStdString()); }
 
-std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, int expected_rows, QString* problem) {
+std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const ResultsFileContent& results,
+                                                    QString* problem) {
   if (problem != nullptr) problem->clear();
   const QFileInfo info(path);
   if (!info.exists()) return nullptr;
+  auto fail = [&](const QString& what) -> std::unique_ptr<ResultsFileContent> {
+    if (problem != nullptr) *problem = info.fileName() + what;
+    return nullptr;
+  };
   std::unique_ptr<ResultsFileContent> content = info.isFile() ? read_results_file(path) : nullptr;
-  if (!content) {
-    if (problem != nullptr)
-      *problem = QString("%1 cannot be read as a table of 20 fields per row").arg(info.fileName());
-    return nullptr;
+  if (!content) return fail(CompanionText::tr(" cannot be read as a table of 20 fields per row"));
+  if (const QString line = first_other_condition_line(content->header_lines, results.header_lines); !line.isEmpty()) {
+    return fail(CompanionText::tr(" states other conditions than the results file (%1)").arg(line));
   }
-  if (content->rows.loaded_row_count != expected_rows) {
-    if (problem != nullptr) {
-      *problem = QString("%1 has %2 rows, the results file %3")
-                     .arg(info.fileName())
-                     .arg(content->rows.loaded_row_count)
-                     .arg(expected_rows);
-    }
-    return nullptr;
+  if (content->rows.loaded_row_count != results.rows.loaded_row_count) {
+    return fail(CompanionText::tr(" has %1 rows, the results file %2")
+                    .arg(content->rows.loaded_row_count)
+                    .arg(results.rows.loaded_row_count));
+  }
+  if (const QString field = field_beyond(path, max_standard_deviation); !field.isEmpty()) {
+    return fail(CompanionText::tr(" holds \"%1\", no standard uncertainty (0 to 2^53)").arg(field));
   }
   return content;
 }
 
-std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem) {
+std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem,
+                                              const ResultsFileContent* results) {
   // Messages name the file, then the line where there is one ("run1_summary.csv, line 9: ...").
   const QString name = QFileInfo(path).fileName();
   auto fail = [&](const QString& where_and_what) -> std::optional<SummaryTable> {
     if (problem != nullptr) *problem = name + where_and_what;
     return std::nullopt;
   };
-  auto fail_at = [&](int line, const QString& what) { return fail(QString(", line %1: %2").arg(line).arg(what)); };
+  auto fail_at = [&](int line, const QString& what) {
+    return fail(CompanionText::tr(", line %1: %2").arg(line).arg(what));
+  };
   // Only a regular file of bounded size, opened without ever waiting on a FIFO or device.
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    return fail(QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes));
+    return fail(": " + not_a_summary_sized_file());
   }
   const QByteArray text = file.readAll();
   std::string reader_problem;  // "line 9: ..."
@@ -83,11 +162,11 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
     const int line = heading_line + 1 + d;
     const int depth = common::kDepthsCm[size_t(d)];
     if (size_t(d) >= read->rows.size()) {
-      return fail_at(line, QString("expected the row of depth %1 cm, found the end of the file").arg(depth));
+      return fail_at(line, CompanionText::tr("expected the row of depth %1 cm, found the end of the file").arg(depth));
     }
     const std::vector<std::optional<double>>& values = read->rows[size_t(d)];
     if (!values[0] || *values[0] != depth) {
-      return fail_at(line, QString("expected the depth %1 cm in the first field, found \"%2\"")
+      return fail_at(line, CompanionText::tr("expected the depth %1 cm in the first field, found \"%2\"")
                                .arg(depth)
                                .arg(values[0] ? QString::number(*values[0], 'g', 12) : QString()));
     }
@@ -114,7 +193,21 @@ std::optional<SummaryTable> read_summary_file(const QString& path, QString* prob
   }
   if (read->rows.size() > size_t(common::kDepthCount)) {
     return fail_at(heading_line + 1 + common::kDepthCount,
-                   QString("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
+                   CompanionText::tr("expected the end of the file after the %1 cm row").arg(common::kDepthsCm.back()));
+  }
+  if (results == nullptr) return table;
+  QStringList stated;
+  for (const std::string& comment : read->comments) {
+    if (comment.rfind(common::kSummaryConditionKey, 0) == 0) {
+      stated << QString::fromLocal8Bit(comment.substr(common::kSummaryConditionKey.size()));
+    }
+  }
+  if (const QString line = first_other_condition_line(stated, results->header_lines); !line.isEmpty()) {
+    return fail(" states other conditions than the results file (" + line + ")");
+  }
+  const bool counting = read->comment_value("estimator") == std::optional<std::string>("counting");
+  if (const QString differ = totals_differ(table, results->rows, counting); !differ.isEmpty()) {
+    return fail(" is not the results file's: " + differ + "; another seed, estimator or run");
   }
   return table;
 }
@@ -183,8 +276,7 @@ std::optional<BeamTable> read_beam_file(const QString& path, QString* problem) {
   const QString name = QFileInfo(path).fileName();
   QFile file;
   if (!open_regular_file(file, path, max_summary_bytes)) {
-    if (problem != nullptr)
-      *problem = name + QString(": not a readable regular file of at most %1 bytes").arg(max_summary_bytes);
+    if (problem != nullptr) *problem = name + ": " + not_a_summary_sized_file();
     return std::nullopt;
   }
   const QByteArray text = file.readAll();
@@ -241,8 +333,17 @@ QString format_measured(const Measured& measured) {
   const double sd = *measured.sd;
   if (!(sd > 0) || !std::isfinite(sd)) return QString::number(value, 'g', 6) + " ± 0";
   // The decimal place of the uncertainty's second significant digit.
-  const int decimals = std::max(0, 1 - int(std::floor(std::log10(sd))));
-  return QString::number(value, 'f', decimals) + " ± " + QString::number(sd, 'f', decimals);
+  const int sd_exponent = int(std::floor(std::log10(sd)));
+  const int decimals = std::max(0, 1 - sd_exponent);
+  constexpr int most_decimals = 6;
+  constexpr double most_fixed = 1e12;
+  if (decimals <= most_decimals && std::abs(value) < most_fixed && sd < most_fixed) {
+    return QString::number(value, 'f', decimals) + " ± " + QString::number(sd, 'f', decimals);
+  }
+  // The value's digits down to the uncertainty's second one, in powers of ten.
+  const int value_exponent = value != 0 && std::isfinite(value) ? int(std::floor(std::log10(std::abs(value)))) : 0;
+  const int digits = std::clamp(value_exponent - sd_exponent + 2, 2, 12);
+  return QString::number(value, 'e', digits - 1) + " ± " + QString::number(sd, 'e', 1);
 }
 
 }  // namespace velmora

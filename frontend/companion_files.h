@@ -15,6 +15,7 @@
 #include "drevik_common.h"
 #include "file_names.h"
 #include "results_reader.h"
+#include "run_conditions_facts.h"
 
 namespace velmora {
 
@@ -26,9 +27,16 @@ QString companion_path(const QString& results_path, std::string_view suffix);
 bool is_companion_file_name(const QString& file_name);
 
 // The standard deviations beside a results file. Returns nullptr with an empty *problem when
-// there is no such file, and nullptr with the reason when it cannot be read as a results file or
-// its row count differs from `expected_rows`.
-std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, int expected_rows, QString* problem);
+// there is no such file, and nullptr with the reason when it is not the results file's own: it
+// cannot be read as a results file, states other condition lines, has another row count, or
+// holds a field that is no standard uncertainty (not a number from 0 to max_standard_deviation).
+std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const ResultsFileContent& results,
+                                                    QString* problem);
+
+// The largest standard uncertainty of a count taken: 2^53, the most histories a run may
+// start; a count's uncertainty stays far below (it grows with the square root of the
+// histories). A larger value is no uncertainty of a run, and a band drawn from it is nonsense.
+inline constexpr double max_standard_deviation = drevik::common::kMaxRunHistories;
 
 // A value with its standard uncertainty; either may be undefined (the ratio without primaries,
 // a mean energy without counts, an empty field of the summary file).
@@ -71,8 +79,13 @@ std::optional<BeamTable> read_beam_file(const QString& path, QString* problem);
 
 // Reads a summary file through the shared reader (common/summary_file.h): lines starting with
 // '#', the heading line, then one row per depth in the order 0, 2, 5, 10, 15, 20 cm. On failure
-// returns nothing and the reason (file, line, what was expected) in *problem.
-std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem);
+// returns nothing and the reason (file, line, what was expected) in *problem. With `results`,
+// the summary must also be that results file's own: its "# condition:" lines the results file's
+// condition lines, and its primary, scatter and total counts the sums of the results file's
+// columns (to the rounding of the fields), which a run of other conditions, another seed or
+// another estimator does not give.
+std::optional<SummaryTable> read_summary_file(const QString& path, QString* problem,
+                                              const ResultsFileContent* results = nullptr);
 
 // The summary from the loaded counts: sums over the rows, the scatter-to-primary ratio and the
 // count-weighted mean energies (row n stands for n x 0.5 keV). Uncertainties treat every bin
@@ -86,7 +99,8 @@ SummaryTable summary_from_counts(const LoadedResults& data);
 QString summary_tab_text(const SummaryTable& table);
 
 // "value ± sd" for display: the uncertainty to two significant digits, the value to the same
-// decimal place; "–" when the value is undefined.
+// decimal place; in powers of ten (at most twelve significant digits) where that place lies
+// beyond six decimals or the numbers reach 1e12; "–" when the value is undefined.
 QString format_measured(const Measured& measured);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <charconv>
@@ -77,8 +78,11 @@ QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset cha
 }
 
 QString oversized_value_message(const ConditionsRecord& record) {
-  static const char* const labels[] = {"管電圧",      "ターゲット角度", "固有ろ過",  "Al フィルタ",
-                                       "Cu フィルタ", "照射野直径",     "入射光子数"};
+  static const char* const labels[] = {
+      QT_TRANSLATE_NOOP("ConditionsFile", "管電圧"),      QT_TRANSLATE_NOOP("ConditionsFile", "ターゲット角度"),
+      QT_TRANSLATE_NOOP("ConditionsFile", "固有ろ過"),    QT_TRANSLATE_NOOP("ConditionsFile", "Al フィルタ"),
+      QT_TRANSLATE_NOOP("ConditionsFile", "Cu フィルタ"), QT_TRANSLATE_NOOP("ConditionsFile", "照射野直径"),
+      QT_TRANSLATE_NOOP("ConditionsFile", "入射光子数")};
   // Lines 1 to 7 exactly as they would be written, read as the engine reads them.
   const QList<QByteArray> lines = conditions_file_bytes(record, TextCharset::Utf8).split('\n');
   float values[7] = {};
@@ -86,12 +90,15 @@ QString oversized_value_message(const ConditionsRecord& record) {
     const QByteArray text = lines[i].chopped(1);  // without its CR
     const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), values[i]);
     if (error != std::errc() || end != text.constData() + text.size() || !std::isfinite(values[i])) {
-      return QString(" %1の値が大きすぎます ").arg(QString::fromUtf8(labels[i]));
+      return QCoreApplication::translate("ConditionsFile", " %1の値が大きすぎます ")
+          .arg(QCoreApplication::translate("ConditionsFile", labels[i]));
     }
   }
   // The field's photon count as the engine forms it, in single precision.
   const float histories = common::field_photon_count(values[5], values[6]);
-  if (!(static_cast<double>(histories) <= common::kMaxRunHistories)) return QString(" 入射光子数が多すぎます ");
+  if (!(static_cast<double>(histories) <= common::kMaxRunHistories)) {
+    return QCoreApplication::translate("ConditionsFile", " 入射光子数が多すぎます ");
+  }
   return {};
 }
 

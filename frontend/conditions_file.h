@@ -38,7 +38,8 @@ QByteArray conditions_file_bytes(const ConditionsRecord& record, TextCharset cha
 // histories over the field (common/run_conditions_facts.h). Returns the message for the first
 // of these the record breaks, as the lines would be written: a value beyond single precision
 // (" 管電圧の値が大きすぎます " and so on, by the field's label) or too many photons
-// (" 入射光子数が多すぎます "); an empty text when the engine can take the values.
+// (" 入射光子数が多すぎます "), in the language in use; an empty text when the engine can take
+// the values.
 QString oversized_value_message(const ConditionsRecord& record);
 
 // Writes the bytes to a temporary file beside path and renames it over path, so that a failure

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QStyle>
 #include <QValidator>
 #include <array>
 
+#include "companion_files.h"
 #include "conditions_file.h"
 #include "engine_launcher.h"
 #include "number_text.h"
@@ -56,6 +58,15 @@ std::array<CodeOption, 7> code_options(Ui::ConditionsWindow& ui, SelectionCodes&
            {ui.Option7, &codes.rectification_code, int(RectificationCode::constant_potential)}}};
 }
 
+// The width an option button needs to show its text whole: its indicator, the space after it
+// and the text.
+int width_needed(const QRadioButton* option) {
+  const QStyle* style = option->style();
+  return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+         style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option) +
+         option->fontMetrics().horizontalAdvance(option->text());
+}
+
 // A default value as the user would type it: the shortest decimal that reads back to it.
 QString typed_text(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
@@ -71,6 +82,9 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
   ensure_velmora_resources();
   ui_->setupUi(this);
   make_fixed_window(this, WindowBorder::FixedSingle);
+  rectification_design_ = {ui_->Frame1->geometry(), ui_->Option7->geometry(), ui_->Option6->geometry(),
+                           ui_->Option5->geometry()};
+  fit_rectification_options();
   auto* single_line = new SingleLineValidator(this);
   const QList<QLineEdit*> fields{ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4,
                                  ui_->Text5, ui_->Text6, ui_->Text7, ui_->Text8};
@@ -89,7 +103,7 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
   connect(ui_->Command3, &QPushButton::clicked, this, &ConditionsWindow::quit);
   connect(ui_->Command4, &QPushButton::clicked, this, &ConditionsWindow::viewer_requested);
 
-  connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
+  settings_action_ = connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
 
   show_default_conditions();
 }
@@ -116,19 +130,45 @@ void ConditionsWindow::show_default_conditions() {
   ui_->Command2->setEnabled(false);
 }
 
+// The rectification options stand side by side as designed. Where their texts need more room
+// (English), each option takes the width its text needs and the group widens to hold them, up to
+// the picture beside it; the rest of the window keeps its design.
+void ConditionsWindow::fit_rectification_options() {
+  const std::array<QRadioButton*, 3> options{ui_->Option7, ui_->Option6, ui_->Option5};
+  bool fits = true;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    fits = fits && width_needed(options[i]) <= rectification_design_[i + 1].width();
+  }
+  if (fits) {
+    ui_->Frame1->setGeometry(rectification_design_[0]);
+    for (std::size_t i = 0; i < options.size(); ++i) options[i]->setGeometry(rectification_design_[i + 1]);
+    return;
+  }
+  const int gap = rectification_design_[2].left() - rectification_design_[1].right() - 1;
+  int x = rectification_design_[1].left();
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const QRect design = rectification_design_[i + 1];
+    options[i]->setGeometry(x, design.top(), std::max(design.width(), width_needed(options[i])), design.height());
+    x += options[i]->width() + gap;
+  }
+  const QRect frame = rectification_design_[0];
+  const int room = ui_->Picture1->geometry().left() - gap - frame.left();
+  ui_->Frame1->setGeometry(frame.left(), frame.top(), std::min(room, std::max(frame.width(), x)), frame.height());
+}
+
 // Confirm: check the fields, then write B2F.dat; only a written file allows a start.
 void ConditionsWindow::confirm() {
   for (const QLineEdit* field :
        {ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4, ui_->Text5, ui_->Text6, ui_->Text7, ui_->Text8}) {
     if (field->text().isEmpty()) {
-      show_exclamation(this, "入力されていない項目があります");
+      show_exclamation(this, tr("入力されていない項目があります"));
       return;
     }
   }
   ConditionsRecord record;
   record.tube_voltage_kv = read_leading_number(ui_->Text1->text());
   if (record.tube_voltage_kv.value() > common::kMaxTubeVoltageKv) {
-    show_exclamation(this, " 管電圧が最大値を超えています ");
+    show_exclamation(this, tr(" 管電圧が最大値を超えています "));
     return;
   }
   record.target_angle_deg = read_leading_number(ui_->Text2->text());
@@ -137,16 +177,24 @@ void ConditionsWindow::confirm() {
   record.cu_filter_mm = read_leading_number(ui_->Text5->text());
   record.field_diameter_cm = read_leading_number(ui_->Text6->text());
   if (record.field_diameter_cm.value() > common::kMaxFieldDiameterCm) {
-    show_exclamation(this, " 照射野がファントムサイズを超えています ");
+    show_exclamation(this, tr(" 照射野がファントムサイズを超えています "));
     return;
   }
   // The engine keeps a fixed number of bytes of the name: a longer name would lose its ".csv"
   // and the run would not show in the viewer.
   const TextCharset charset = locale_text_charset();
   if (!results_name_fits(ui_->Text8->text(), charset)) {
-    show_exclamation(this, QString("結果保存ファイル名が長すぎます\n.csv を含めて %1 バイトまでです (いまは %2 バイト)")
+    show_exclamation(this, tr("結果保存ファイル名が長すぎます\n.csv を含めて %1 バイトまでです (いまは %2 バイト)")
                                .arg(common::kResultsNameBytes)
                                .arg(results_name_bytes(ui_->Text8->text(), charset)));
+    return;
+  }
+  // A name ending like a companion file would be taken for one: the viewer would hide the
+  // results, and the run would write over the companion of another results file.
+  if (const QString name = ui_->Text8->text() + results_extension(); velmora::is_companion_file_name(name)) {
+    show_exclamation(this, QString("結果保存ファイル名 %1 は、結果ファイルに添えて書かれるファイル (_sigma.csv など) "
+                                   "と同じ終わり方です\n別の名前にしてください")
+                               .arg(name));
     return;
   }
   record.photons_per_cm2 = read_leading_number(ui_->Text7->text());
@@ -161,7 +209,7 @@ void ConditionsWindow::confirm() {
 
   QString error;
   if (!save_conditions_file(conditions_file_path(), conditions_file_bytes(record, charset), &error)) {
-    show_exclamation(this, QString("%1 を書き込めませんでした\n%2").arg(conditions_file_path(), error));
+    show_exclamation(this, tr("%1 を書き込めませんでした\n%2").arg(conditions_file_path(), error));
     return;
   }
   confirmed_results_file_ = record.results_file_name;
@@ -177,7 +225,7 @@ void ConditionsWindow::start_engine() {
   const QString folder = QDir::currentPath();
   if (results_file_exists(folder, confirmed_results_name_)) {
     QMessageBox question(QMessageBox::Question, QString::fromLatin1(kProgramTitle),
-                         QString("結果ファイル %1 はすでにあります。\n上書きしますか？").arg(confirmed_results_file_),
+                         tr("結果ファイル %1 はすでにあります。\n上書きしますか？").arg(confirmed_results_file_),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setTextFormat(Qt::PlainText);
     question.setDefaultButton(QMessageBox::No);
@@ -189,11 +237,15 @@ void ConditionsWindow::start_engine() {
   if (options.low_noise && !launcher_.engine_offers("--estimator")) options.low_noise = false;
   // Without its spectrum file the run would quietly be another beam: refused instead.
   if (options.use_spectrum_file && !launcher_.engine_offers("--spectrum")) {
-    show_exclamation(this,
-                     "このシミュレーションプログラムは入射スペクトルのファイルを読めません (設定を確かめてください)");
+    show_exclamation(
+        this, tr("このシミュレーションプログラムは入射スペクトルのファイルを読めません (設定を確かめてください)"));
     return;
   }
-  const QString failure = launcher_.start_engine(folder, engine_arguments(options));
+  // The console speaks the windows' language where the engine can.
+  QStringList arguments = engine_arguments(options);
+  if (launcher_.engine_offers("--language"))
+    arguments += engine_language_arguments(resolved_language(options.language));
+  const QString failure = launcher_.start_engine(folder, arguments);
   if (!failure.isEmpty()) {
     show_exclamation(this, failure);
     return;
@@ -209,6 +261,15 @@ void ConditionsWindow::quit() {
 void ConditionsWindow::working_folder_changed(const QString& old_folder) {
   delete_conditions_file(QDir(old_folder).filePath(conditions_file_path()));
   ui_->Command2->setEnabled(false);
+}
+
+void ConditionsWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    ui_->retranslateUi(this);
+    settings_action_->setText(settings_entry_text());
+    fit_rectification_options();
+  }
+  QWidget::changeEvent(event);
 }
 
 void ConditionsWindow::closeEvent(QCloseEvent* event) {

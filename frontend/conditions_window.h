@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "run_settings.h"
@@ -10,6 +12,7 @@
 namespace Ui {
 class ConditionsWindow;
 }
+class QAction;
 class QCloseEvent;
 class EngineLauncher;
 
@@ -44,9 +47,12 @@ class ConditionsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A language change retranslates the window; the fields keep what was typed.
+  void changeEvent(QEvent* event) override;
 
  private:
   void show_default_conditions();
+  void fit_rectification_options();
   void confirm();
   void start_engine();
   void quit();
@@ -55,6 +61,9 @@ class ConditionsWindow : public QWidget {
   SelectionCodes& codes_;
   EngineLauncher& launcher_;
   const RunSettings& run_settings_;
+  QAction* settings_action_ = nullptr;
+  // The rectification group and its three options as designed.
+  std::array<QRect, 4> rectification_design_;
   QString confirmed_results_file_;     // the results file named by the B2F.dat last written ...
   QByteArray confirmed_results_name_;  // ... and its name's bytes as written there
 };

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Whether the engine started with these arguments runs its dialogue with both waits for Enter:
+// without arguments, or with the console's language alone.
+bool engine_waits_for_enter(const QStringList& engine_arguments) {
+  return engine_arguments.isEmpty() || (engine_arguments.size() == 2 && engine_arguments[0] == "--language");
+}
+
 bool start_detached(const LaunchCommand& command) {
   return QProcess::startDetached(command.program, command.arguments, command.working_directory);
 }
@@ -56,7 +62,7 @@ LaunchCommand EngineLauncher::terminal_command(const QString& terminal, const QS
                                                const QStringList& engine_arguments) {
   const QStringList encoding = charset == TextCharset::ShiftJis ? QStringList{"-lc"} : QStringList{"+lc", "-u8"};
   // An engine started with options ends without a prompt: the terminal stays until closed.
-  const QStringList hold = engine_arguments.isEmpty() ? QStringList() : QStringList{"-hold"};
+  const QStringList hold = engine_waits_for_enter(engine_arguments) ? QStringList() : QStringList{"-hold"};
   // A CJK face in -fa would make every cell double width; it goes in -fd for the wide characters.
   return LaunchCommand{terminal,
                        QStringList{"-maximized"} + encoding + hold +
@@ -68,15 +74,15 @@ LaunchCommand EngineLauncher::terminal_command(const QString& terminal, const QS
 QString EngineLauncher::start_engine(const QString& working_directory, const QStringList& engine_arguments) const {
   const QString engine = find_engine();
   if (engine.isEmpty()) {
-    return QString("シミュレーションプログラム %1 が見つかりません").arg(engine_name);
+    return tr("シミュレーションプログラム %1 が見つかりません").arg(engine_name);
   }
   const QString terminal = find_terminal();
   if (terminal.isEmpty()) {
-    return QString("端末プログラム %1 が見つかりません").arg(terminal_name);
+    return tr("端末プログラム %1 が見つかりません").arg(terminal_name);
   }
   if (!starter ||
       !starter(terminal_command(terminal, engine, working_directory, locale_text_charset(), engine_arguments))) {
-    return QString("%1 で %2 を起動できませんでした").arg(terminal_name, engine_name);
+    return tr("%1 で %2 を起動できませんでした").arg(terminal_name, engine_name);
   }
   return QString();
 }

@@ -1,6 +1,7 @@
 // Finding the engine Drevik and starting it in a terminal window of its own.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,8 @@ struct LaunchCommand {
 };
 
 class EngineLauncher {
+  Q_DECLARE_TR_FUNCTIONS(EngineLauncher)
+
  public:
   // Starts the program without waiting for it; true if it was started.
   using Starter = std::function<bool(const LaunchCommand&)>;
@@ -26,8 +29,9 @@ class EngineLauncher {
   EngineLauncher();
 
   // Starts the engine in a maximised terminal in working_directory. Returns an empty text on
-  // success, else the message for the user, naming what is missing or failed. With engine
-  // arguments the engine does not wait for Enter at its end, so the terminal is kept open.
+  // success, else the message for the user, naming what is missing or failed. With run options
+  // (any argument but the console's language) the engine does not wait for Enter at its end, so
+  // the terminal is kept open.
   QString start_engine(const QString& working_directory, const QStringList& engine_arguments = {}) const;
 
   // The engine beside this program's own executable, else on PATH; empty if neither has it.

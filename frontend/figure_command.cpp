@@ -180,7 +180,7 @@ bool make_figure(const FigureRequest& request, QString* error) {
     }
     QString sigma_problem;
     const std::unique_ptr<ResultsFileContent> sigma =
-        read_sigma_file(companion_path(path, common::kSigmaSuffix), content->rows.loaded_row_count, &sigma_problem);
+        read_sigma_file(companion_path(path, common::kSigmaSuffix), *content, &sigma_problem);
     const QString name = names.count(names[i]) > 1 ? path : names[i];
     files.push_back(plotted_file(name, *content, sigma ? &sigma->rows : nullptr));
     if (request.scale == ValueScale::fluence && !fluence_per_count(*files.back())) {

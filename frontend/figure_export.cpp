@@ -48,7 +48,7 @@ bool save_via_temporary(const QString& path, QString* error, const std::function
   };
   if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
   if (!write(file))
-    return failed(file.error() != QFileDevice::NoError ? file.errorString() : QString("drawing failed"));
+    return failed(file.error() != QFileDevice::NoError ? file.errorString() : FigureText::tr("drawing failed"));
   if (!file.commit()) {
     if (error != nullptr) *error = file.errorString();
     return false;
@@ -58,7 +58,7 @@ bool save_via_temporary(const QString& path, QString* error, const std::function
 
 bool save_png(const Chart& chart, const QString& path, const QSize& size, QString* error) {
   if (size.isEmpty()) {
-    if (error != nullptr) *error = "nothing to draw";
+    if (error != nullptr) *error = FigureText::tr("nothing to draw");
     return false;
   }
   const QImage image = chart_image(chart, size);
@@ -121,8 +121,9 @@ QString file_save_dialog(QWidget* parent, const QString& caption, const QString&
 
 std::optional<int> png_width_dialog(QWidget* parent, int suggested) {
   bool ok = false;
-  const int width = QInputDialog::getInt(parent, QString::fromLatin1(kProgramTitle),
-                                         "Width of the PNG in pixels:", suggested, 100, 20000, 100, &ok);
+  const int width =
+      QInputDialog::getInt(parent, QString::fromLatin1(kProgramTitle), FigureText::tr("Width of the PNG in pixels:"),
+                           suggested, 100, 20000, 100, &ok);
   return ok ? std::optional<int>(width) : std::nullopt;
 }
 
@@ -267,22 +268,34 @@ FigureCommands::FigureCommands(QWidget* window, QSettings& settings, FigureMaker
       base_name_(std::move(base_name)),
       save_dialog_(file_save_dialog),
       width_dialog_(png_width_dialog) {
-  auto make = [this](const QString& text, auto command) {
-    auto* action = new QAction(text, this);
+  auto make = [this](auto command) {
+    auto* action = new QAction(this);
     connect(action, &QAction::triggered, this, command);
     actions_.append(action);
     return action;
   };
-  make("Save figure...", [this] { save(); })->setShortcut(QKeySequence::Save);
-  make("Save as PNG (2x)...", [this] { save_as(FigureFormat::png); });
-  make("Save as PNG at a chosen width...", [this] { save_as(FigureFormat::png, true); });
-  make("Save as SVG...", [this] { save_as(FigureFormat::svg); });
-  make("Save as PDF...", [this] { save_as(FigureFormat::pdf); });
-  make("Copy as image", [this] { copy(); })->setShortcut(QKeySequence::Copy);
-  style_action_ = make(FigureText::tr("Publication style for figures"),
-                       [this](bool on) { set_style(on ? FigureStyle::publication : FigureStyle::screen); });
+  make([this] { save(); })->setShortcut(QKeySequence::Save);
+  make([this] { save_as(FigureFormat::png); });
+  make([this] { save_as(FigureFormat::png, true); });
+  make([this] { save_as(FigureFormat::svg); });
+  make([this] { save_as(FigureFormat::pdf); });
+  make([this] { copy(); })->setShortcut(QKeySequence::Copy);
+  style_action_ = make([this](bool on) { set_style(on ? FigureStyle::publication : FigureStyle::screen); });
   style_action_->setCheckable(true);
   style_action_->setChecked(style() == FigureStyle::publication);
+  retranslate();
+}
+
+void FigureCommands::retranslate() {
+  // In the order the actions were made.
+  const QString texts[] = {tr("Save figure..."),
+                           tr("Save as PNG (2x)..."),
+                           tr("Save as PNG at a chosen width..."),
+                           tr("Save as SVG..."),
+                           tr("Save as PDF..."),
+                           tr("Copy as image"),
+                           FigureText::tr("Publication style for figures")};
+  for (qsizetype i = 0; i < actions_.size(); ++i) actions_[i]->setText(texts[i]);
 }
 
 FigureStyle FigureCommands::style() const {
@@ -300,12 +313,12 @@ QString FigureCommands::start_path(const QString& suffix) const {
 }
 
 void FigureCommands::save() {
-  const QString path = save_dialog_(window_, "Save figure", start_path("png"),
-                                    "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+  const QString path = save_dialog_(window_, tr("Save figure"), start_path("png"),
+                                    tr("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
   if (path.isEmpty()) return;
   const std::optional<FigureFormat> format = figure_format_of(path);
   if (!format) {
-    show_exclamation(window_, QString("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
+    show_exclamation(window_, tr("%1\n保存できる形式は .png .svg .pdf です").arg(QFileInfo(path).fileName()));
     return;
   }
   write(path, *format, 0);
@@ -319,7 +332,7 @@ void FigureCommands::save_as(FigureFormat format, bool choose_width) {
     png_width = *width;
   }
   const QString suffix = figure_suffix(format);
-  QString path = save_dialog_(window_, "Save figure as " + suffix.toUpper(), start_path(suffix),
+  QString path = save_dialog_(window_, tr("Save figure as %1").arg(suffix.toUpper()), start_path(suffix),
                               QString("%1 (*.%2)").arg(suffix.toUpper(), suffix));
   if (path.isEmpty()) return;
   if (figure_format_of(path) != format) path += '.' + suffix;
@@ -332,7 +345,7 @@ void FigureCommands::write(const QString& path, FigureFormat format, int png_wid
   QString error;
   const Chart figure = maker_.figure(style());
   if (!export_figure(figure, maker_.numbers(figure), path, format, png_width, &error)) {
-    show_exclamation(window_, QString("%1 を書き込めませんでした\n%2").arg(path, error));
+    show_exclamation(window_, tr("%1 を書き込めませんでした\n%2").arg(path, error));
     return;
   }
   settings_.setValue(figure_folder_key, QFileInfo(path).absolutePath());

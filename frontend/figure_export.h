@@ -107,6 +107,8 @@ class FigureCommands : public QObject {
   FigureCommands(QWidget* window, QSettings& settings, FigureMaker maker, std::function<QString()> base_name);
 
   QList<QAction*> actions() const { return actions_; }
+  // Gives the actions their texts in the language in use.
+  void retranslate();
 
   void save();
   void save_as(FigureFormat format, bool choose_width = false);

@@ -12,10 +12,18 @@ IntroWindow::IntroWindow(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
   connect(ui_->Command1, &QPushButton::clicked, this, &IntroWindow::ok_clicked);
   connect(ui_->Command2, &QPushButton::clicked, this, &IntroWindow::end_requested);
 
-  connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
+  settings_action_ = connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
 }
 
 IntroWindow::~IntroWindow() = default;
+
+void IntroWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    ui_->retranslateUi(this);
+    settings_action_->setText(settings_entry_text());
+  }
+  QWidget::changeEvent(event);
+}
 
 void IntroWindow::closeEvent(QCloseEvent* event) {
   event->accept();

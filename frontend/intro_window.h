@@ -7,6 +7,7 @@
 namespace Ui {
 class IntroWindow;
 }
+class QAction;
 class QCloseEvent;
 
 class IntroWindow : public QWidget {
@@ -25,7 +26,10 @@ class IntroWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A language change retranslates the window.
+  void changeEvent(QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::IntroWindow> ui_;
+  QAction* settings_action_ = nullptr;
 };

@@ -27,9 +27,6 @@ using namespace velmora;
 
 namespace {
 
-const QString no_file_chosen = QStringLiteral("ファイルを選んで下さい");
-const QString file_unreadable = QStringLiteral("ファイルが正しく読み込めません");
-
 constexpr int path_role = Qt::UserRole;
 
 }  // namespace
@@ -226,7 +223,7 @@ void ResultsViewer::preview() {
 
 void ResultsViewer::show_read_failure(const QString& name, ReadFailure failure) {
   if (failure != ReadFailure::not_results) {
-    show_message(file_unreadable);
+    show_message(tr("ファイルが正しく読み込めません"));
     return;
   }
   show_message(tr("%1 は結果ファイルではありません。\n"
@@ -237,7 +234,7 @@ void ResultsViewer::show_read_failure(const QString& name, ReadFailure failure) 
 void ResultsViewer::full_read() {
   const QString name = chosen_file_name();
   if (name.isEmpty()) {
-    show_message(no_file_chosen);
+    show_message(tr("ファイルを選んで下さい"));
     return;
   }
   if (!read_whole_file(QDir(file_list_path_).filePath(name))) return;
@@ -258,19 +255,33 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   loaded_.results = content->rows;
   loaded_.file_path = path;
   loaded_.tube_voltage_kv = tube_voltage_kv(content->header_lines).value_or(content->rows.loaded_row_count / 2.0);
-  std::unique_ptr<ResultsFileContent> sigma = read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix),
-                                                              content->rows.loaded_row_count, &loaded_.sigma_problem);
+  std::unique_ptr<ResultsFileContent> sigma =
+      read_sigma_file(companion_path(path, drevik::common::kSigmaSuffix), *content, &loaded_.sigma_problem);
   loaded_.sigma = sigma ? std::make_unique<LoadedResults>(sigma->rows) : nullptr;
   const QString summary_path = companion_path(path, drevik::common::kSummarySuffix);
   loaded_.summary_file.reset();
   loaded_.summary_problem.clear();
-  if (QFileInfo::exists(summary_path)) loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem);
+  if (QFileInfo::exists(summary_path)) {
+    loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem, content.get());
+  }
   loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
   const QString counters_path = companion_path(path, drevik::common::kCountersSummarySuffix);
   loaded_.counters.reset();
   loaded_.counters_problem.clear();
   if (QFileInfo::exists(counters_path))
     loaded_.counters = read_counters_summary(counters_path, &loaded_.counters_problem);
+  // The beam file states no conditions of its own: it goes with the summary beside it, and not
+  // when that summary is another run's.
+  if (loaded_.beam_file && !loaded_.summary_problem.isEmpty()) {
+    loaded_.beam_file.reset();
+    loaded_.beam_problem =
+        QFileInfo(companion_path(path, drevik::common::kBeamSuffix)).fileName() + " goes with the summary not used";
+  }
+  // So do the counters' summary and its run.
+  if (loaded_.counters && !loaded_.summary_problem.isEmpty()) {
+    loaded_.counters.reset();
+    loaded_.counters_problem = QFileInfo(counters_path).fileName() + " goes with the summary not used";
+  }
 
   loaded_.plotted = plotted_file(QFileInfo(path).fileName(), *content, loaded_.sigma.get());
 
@@ -352,7 +363,9 @@ void ResultsViewer::update_axis_choice_text() {
       for (const ChartGraph& graph : content->graphs) kv = std::max(kv, graph.file->tube_voltage_kv);
     }
   }
-  ui_->energy_axis_choice->setItemText(1, tr("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(kv), 0, 'f', 0));
+  // Without a file there is no tube voltage to name.
+  ui_->energy_axis_choice->setItemText(
+      1, kv > 0 ? tr("Tube voltage (%1 keV)").arg(axis_for_tube_voltage(kv), 0, 'f', 0) : tr("Tube voltage"));
 }
 
 void ResultsViewer::draw() {
@@ -437,6 +450,17 @@ void ResultsViewer::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
+void ResultsViewer::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    ui_->retranslateUi(this);
+    retranslate_actions();
+    update_axis_choice_text();
+    update_band_note();
+    update_summary();
+  }
+  QWidget::changeEvent(event);
+}
+
 void ResultsViewer::hideEvent(QHideEvent* event) {
   // The summary and the counters' chart belong to the viewer: they go when the viewer goes.
   if (summary_ != nullptr) summary_->hide();
@@ -456,11 +480,12 @@ void ResultsViewer::create_actions() {
   auto* separator = new QAction(this);
   separator->setSeparator(true);
   plot_actions_.append(separator);
-  bands_action_ = make("Uncertainty bands", [this](bool on) { ui_->bands_check->setChecked(on); });
+  bands_action_ = make(QString(), [this](bool on) { ui_->bands_check->setChecked(on); });
   bands_action_->setCheckable(true);
   bands_action_->setChecked(ui_->bands_check->isChecked());
-  make("Summary...", [this] { show_summary(); });
-  make("Counters...", [this] { show_counters(); });
+  summary_action_ = make(QString(), [this] { show_summary(); });
+  counters_action_ = make(QString(), [this] { show_counters(); });
+  retranslate_actions();
   for (QAction* action : plot_actions_) action->setShortcutContext(Qt::WindowShortcut);
   ui_->Picture1->addActions(plot_actions_);
   ui_->Picture1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -472,24 +497,31 @@ void ResultsViewer::create_actions() {
     if (item == nullptr) return;
     const QString name = item->text();
     QMenu menu(this);
-    connect(menu.addAction("Read and draw over the chart"), &QAction::triggered, this,
+    connect(menu.addAction(tr("Read and draw over the chart")), &QAction::triggered, this,
             [this, name] { overlay_file(name); });
     menu.exec(ui_->File1->viewport()->mapToGlobal(at));
   });
 }
 
+void ResultsViewer::retranslate_actions() {
+  figures_->retranslate();
+  bands_action_->setText(tr("Uncertainty bands"));
+  summary_action_->setText(tr("Summary..."));
+  counters_action_->setText(tr("Counters..."));
+}
+
 void ResultsViewer::update_band_note() {
   QString note;
   if (!ui_->bands_check->isChecked()) {
-    note = "Uncertainty bands off";
+    note = tr("Uncertainty bands off");
   } else if (!loaded_.file_path.isEmpty()) {
     const QString sigma_name = QFileInfo(companion_path(loaded_.file_path, drevik::common::kSigmaSuffix)).fileName();
     if (loaded_.sigma) {
-      note = QString("Bands: \u00b11 standard deviation from %1").arg(sigma_name);
+      note = tr("Bands: ±1 standard deviation from %1").arg(sigma_name);
     } else if (!loaded_.sigma_problem.isEmpty()) {
-      note = QString("Bands: \u00b1\u221acount (Poisson); not used: %1").arg(loaded_.sigma_problem);
+      note = tr("Bands: ±√count (Poisson); not used: %1").arg(loaded_.sigma_problem);
     } else {
-      note = QString("Bands: \u00b1\u221acount (Poisson), no %1").arg(sigma_name);
+      note = tr("Bands: ±√count (Poisson), no %1").arg(sigma_name);
     }
   }
   ui_->band_note->setText(note);
@@ -509,25 +541,25 @@ void ResultsViewer::show_summary() {
 void ResultsViewer::update_summary() {
   if (summary_ == nullptr) return;
   const QString name = QFileInfo(loaded_.file_path).fileName();
-  const QString beam_note = loaded_.beam_problem.isEmpty() ? QString() : "\nNot used: " + loaded_.beam_problem;
+  const QString beam_note =
+      loaded_.beam_problem.isEmpty() ? QString() : "\n" + tr("Not used: %1").arg(loaded_.beam_problem);
   if (loaded_.summary_file) {
     SummaryTable table = *loaded_.summary_file;
     table.beam = loaded_.beam_file;
     summary_->show_table(
         table,
-        QString("%1: from %2, as the engine wrote it (\u00b1 one standard uncertainty).")
+        tr("%1: from %2, as the engine wrote it (± one standard uncertainty).")
                 .arg(name, QFileInfo(companion_path(loaded_.file_path, drevik::common::kSummarySuffix)).fileName()) +
             beam_note);
     return;
   }
   QString source =
       name.isEmpty()
-          ? QString("No results file read yet.")
-          : QString(
-                "%1: computed from the counts with Poisson uncertainties (every bin count taken as an independent "
-                "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
+          ? tr("No results file read yet.")
+          : tr("%1: computed from the counts with Poisson uncertainties (every bin count taken as an independent "
+               "Poisson count; the ratio's and the mean energies' uncertainties by error propagation).")
                 .arg(name);
-  if (!loaded_.summary_problem.isEmpty()) source += "\nNot used: " + loaded_.summary_problem;
+  if (!loaded_.summary_problem.isEmpty()) source += "\n" + tr("Not used: %1").arg(loaded_.summary_problem);
   SummaryTable table = summary_from_counts(loaded_.results);
   table.beam = loaded_.beam_file;
   summary_->show_table(table, source + beam_note);

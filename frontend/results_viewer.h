@@ -70,6 +70,8 @@ class ResultsViewer : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // A language change retranslates the window, its menus and its summary.
+  void changeEvent(QEvent* event) override;
 
  private:
   void show_message(const QString& text);
@@ -92,6 +94,7 @@ class ResultsViewer : public QWidget {
   void mouse_moved(double x, double y);
   QString chosen_file_name() const;
   void create_actions();
+  void retranslate_actions();
   void update_band_note();
   void update_summary();
   void update_counters();
@@ -111,5 +114,7 @@ class ResultsViewer : public QWidget {
   CounterWindow* counters_ = nullptr;
   velmora::FigureCommands* figures_ = nullptr;
   QAction* bands_action_ = nullptr;
+  QAction* summary_action_ = nullptr;
+  QAction* counters_action_ = nullptr;
   QList<QAction*> plot_actions_;
 };

@@ -9,6 +9,7 @@ const QString all_cores_key = QStringLiteral("run/all_cores");
 const QString low_noise_key = QStringLiteral("run/low_noise_estimator");
 const QString use_spectrum_key = QStringLiteral("run/use_spectrum_file");
 const QString spectrum_key = QStringLiteral("run/spectrum_file");
+const QString language_key = QStringLiteral("ui/language");
 
 }  // namespace
 
@@ -19,6 +20,7 @@ RunSettings load_run_settings(const QSettings& settings) {
   run_settings.low_noise = settings.value(low_noise_key, false).toBool();
   run_settings.use_spectrum_file = settings.value(use_spectrum_key, false).toBool();
   run_settings.spectrum_file = settings.value(spectrum_key).toString();
+  run_settings.language = language_choice_from_key(settings.value(language_key).toString());
   return run_settings;
 }
 
@@ -28,6 +30,7 @@ void save_run_settings(QSettings& settings, const RunSettings& run_settings) {
   settings.setValue(low_noise_key, run_settings.low_noise);
   settings.setValue(use_spectrum_key, run_settings.use_spectrum_file);
   settings.setValue(spectrum_key, run_settings.spectrum_file);
+  settings.setValue(language_key, language_choice_key(run_settings.language));
   settings.sync();
 }
 

@@ -1,9 +1,11 @@
-// Where runs go and how the engine is started: the working folder and the engine's run options,
-// remembered between sessions.
+// Where runs go and how the engine is started: the working folder, the engine's run options and
+// the language of the windows and of the engine's console, remembered between sessions.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include "display_language.h"
 
 class QSettings;
 
@@ -15,6 +17,8 @@ struct RunSettings {
   // file is kept when the choice is turned off. A relative name is taken in the working folder.
   bool use_spectrum_file = false;
   QString spectrum_file;
+  // The windows' language, and the engine console's with it.
+  LanguageChoice language = LanguageChoice::system;
 
   bool operator==(const RunSettings&) const = default;
 };
@@ -22,7 +26,8 @@ struct RunSettings {
 RunSettings load_run_settings(const QSettings& settings);
 void save_run_settings(QSettings& settings, const RunSettings& run_settings);
 
-// The engine's command-line options for the settings; none for the plain run.
+// The engine's run options for the settings; none for the plain run. (The console's language is
+// no run option: engine_language_arguments.)
 QStringList engine_arguments(const RunSettings& run_settings);
 
 // The folder runs go to: the chosen one, else the start folder.

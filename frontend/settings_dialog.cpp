@@ -14,7 +14,7 @@ SettingsDialog::SettingsDialog(const RunSettings& current, const QString& start_
   ui_->setupUi(this);
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   ui_->working_folder_edit->setText(QDir::toNativeSeparators(effective_working_folder(current, start_folder)));
-  const QString missing = "このシミュレーションプログラムにはないオプションです";
+  const QString missing = tr("このシミュレーションプログラムにはないオプションです");
   for (const auto& [box, chosen, available] :
        {std::tuple{ui_->all_cores_check, current.all_cores, offered.all_cores},
         std::tuple{ui_->low_noise_check, current.low_noise, offered.low_noise},
@@ -24,6 +24,7 @@ SettingsDialog::SettingsDialog(const RunSettings& current, const QString& start_
     if (!available) box->setToolTip(missing);
   }
   ui_->spectrum_file_edit->setText(QDir::toNativeSeparators(current.spectrum_file));
+  ui_->language_choice->setCurrentIndex(static_cast<int>(current.language));
   enable_spectrum_file_row();
   connect(ui_->spectrum_file_check, &QCheckBox::toggled, this, &SettingsDialog::enable_spectrum_file_row);
   connect(ui_->spectrum_browse_button, &QPushButton::clicked, this, &SettingsDialog::browse_spectrum_file);
@@ -44,13 +45,14 @@ RunSettings SettingsDialog::chosen() const {
   settings.low_noise = ui_->low_noise_check->isChecked();
   settings.use_spectrum_file = ui_->spectrum_file_check->isChecked();
   settings.spectrum_file = QDir::fromNativeSeparators(ui_->spectrum_file_edit->text().trimmed());
+  settings.language = static_cast<LanguageChoice>(ui_->language_choice->currentIndex());
   return settings;
 }
 
 void SettingsDialog::accept() {
   const QString folder = effective_working_folder(chosen(), start_folder_);
   if (!QFileInfo(folder).isDir()) {
-    show_exclamation(this, QString("作業フォルダ %1 がありません").arg(folder));
+    show_exclamation(this, tr("作業フォルダ %1 がありません").arg(folder));
     return;
   }
   const RunSettings settings = chosen();
@@ -58,11 +60,11 @@ void SettingsDialog::accept() {
     // The engine reads a relative name in the working folder.
     const QFileInfo spectrum(QDir(folder), settings.spectrum_file);
     if (settings.spectrum_file.isEmpty()) {
-      show_exclamation(this, "入射スペクトルのファイルを選んでください");
+      show_exclamation(this, tr("入射スペクトルのファイルを選んでください"));
       return;
     }
     if (!spectrum.isFile() || !spectrum.isReadable()) {
-      show_exclamation(this, QString("スペクトルファイル %1 が読めません").arg(settings.spectrum_file));
+      show_exclamation(this, tr("スペクトルファイル %1 が読めません").arg(settings.spectrum_file));
       return;
     }
   }
@@ -79,12 +81,12 @@ void SettingsDialog::browse_spectrum_file() {
   const QString start = ui_->spectrum_file_edit->text().isEmpty()
                             ? effective_working_folder(chosen(), start_folder_)
                             : QFileInfo(QDir::fromNativeSeparators(ui_->spectrum_file_edit->text())).absolutePath();
-  const QString file = QFileDialog::getOpenFileName(this, "入射スペクトルのファイル", start,
-                                                    "スペクトル (*.txt *.csv *.dat);;すべてのファイル (*)");
+  const QString file = QFileDialog::getOpenFileName(this, tr("入射スペクトルのファイル"), start,
+                                                    tr("スペクトル (*.txt *.csv *.dat);;すべてのファイル (*)"));
   if (!file.isEmpty()) ui_->spectrum_file_edit->setText(QDir::toNativeSeparators(file));
 }
 
 void SettingsDialog::browse() {
-  const QString folder = QFileDialog::getExistingDirectory(this, "作業フォルダ", ui_->working_folder_edit->text());
+  const QString folder = QFileDialog::getExistingDirectory(this, tr("作業フォルダ"), ui_->working_folder_edit->text());
   if (!folder.isEmpty()) ui_->working_folder_edit->setText(QDir::toNativeSeparators(folder));
 }

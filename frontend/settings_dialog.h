@@ -1,5 +1,5 @@
-// The settings of runs: the working folder (where B2F.dat and the results go) and the engine's
-// run options.
+// The settings of runs: the working folder (where B2F.dat and the results go), the engine's
+// run options and the language of the windows and of the engine's console.
 #pragma once
 
 #include <QDialog>

@@ -20,7 +20,7 @@ const QColor strip_white(255, 255, 255);
 constexpr int screen_comparison_lines = 5;
 
 QString depth_title(int depth_index) {
-  return QString("depth = %1 cm").arg(common::kDepthsCm[size_t(depth_index - 1)]);
+  return ChartText::tr("depth = %1 cm").arg(common::kDepthsCm[size_t(depth_index - 1)]);
 }
 
 // The comparison entry of a graph: the same file and depth keep their style, anything new takes
@@ -85,16 +85,17 @@ void draw_fresh_chart(Chart& chart, double axis_kev) {
   }
   struct AxisText {
     double x, y;
-    const char* text;
+    QString text;
   };
-  static const AxisText texts[] = {{3250, -50, "Photon energy  (keV)"},
-                                   {-300, 1020, "1.0"},
-                                   {-300, 520, "0.5"},
-                                   {-300, 20, "0.0"},
-                                   {-680, 850, "Relative"},
-                                   {-680, 800, "Photon"},
-                                   {-680, 750, "Fluence"},
-                                   {-680, 700, " /0.5keV"}};
+  const QStringList title = screen_vertical_title_lines();
+  const AxisText texts[] = {{3250, -50, screen_energy_title()},
+                            {-300, 1020, "1.0"},
+                            {-300, 520, "0.5"},
+                            {-300, 20, "0.0"},
+                            {-680, 850, title[0]},
+                            {-680, 800, title[1]},
+                            {-680, 750, title[2]},
+                            {-680, 700, title[3]}};
   for (const AxisText& text : texts) {
     chart.set_text_y(text.y);
     chart.print_line(text.text, text.x);
@@ -147,7 +148,8 @@ void draw_screen_graph(Chart& chart, const ChartContent& content, const ChartGra
     clip_above_frame(chart);
     chart.set_role(ChartItem::Role::legend);
     chart.set_line_width(2);
-    const char* const names[] = {"Primary photon", "Scattered photon", "Primary + Scatter"};
+    const QString names[] = {ChartText::tr("Primary photon"), ChartText::tr("Scattered photon"),
+                             ChartText::tr("Primary + Scatter")};
     const QColor colours[] = {screen_blue, screen_green, screen_red};
     for (int kind = 0; kind < 3; ++kind) {
       const double y = 375 - 50 * kind;
@@ -160,7 +162,8 @@ void draw_screen_graph(Chart& chart, const ChartContent& content, const ChartGra
   chart.set_text_y(980);
   for (const QString& line : graph.file->header_lines) chart.print_line(line, 3000);
   if (!graph.normalized) {
-    chart.print_line(graph.depth_option == 0 ? QString("Incident spectrum") : depth_title(graph.depth_option), 3050);
+    chart.print_line(graph.depth_option == 0 ? ChartText::tr("Incident spectrum") : depth_title(graph.depth_option),
+                     3050);
   }
   if (graph.normalized) draw_comparison_legend(chart);
 }
@@ -217,7 +220,7 @@ void draw_graph(Chart& chart, PlotSettings& settings, PlotWindowValues& values, 
   content->graphs.push_back(graph);
   settings.plot_drawn = 1;
   if (graph.depth_option == 0) {
-    values.legend_title = "Incident spectrum";
+    values.legend_title = ChartText::tr("Incident spectrum");
   } else {
     values.plot_depth_index = graph.depth_option;
     values.legend_title = depth_title(graph.depth_option);

@@ -31,6 +31,11 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent), ui_(std::make_u
 
 SummaryWindow::~SummaryWindow() = default;
 
+void SummaryWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) ui_->retranslateUi(this);
+  QWidget::changeEvent(event);
+}
+
 namespace {
 
 void set_row(QTableWidget* view, int r, std::initializer_list<QString> cells) {

@@ -28,6 +28,10 @@ class SummaryWindow : public QWidget {
 
   Ui::SummaryWindow* ui() const { return ui_.get(); }
 
+ protected:
+  // A language change retranslates the headings; the viewer shows the table anew.
+  void changeEvent(QEvent* event) override;
+
  private:
   std::unique_ptr<Ui::SummaryWindow> ui_;
   velmora::SummaryTable table_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -62,13 +63,16 @@ void show_centred_first_time(QWidget* window) {
   window->show();
 }
 
-void connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open) {
+QAction* connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open) {
   QObject::connect(button, &QAbstractButton::clicked, window, open);
-  auto* action = new QAction("設定...", window);
+  auto* action = new QAction(settings_entry_text(), window);
   QObject::connect(action, &QAction::triggered, window, open);
   window->addAction(action);
   window->setContextMenuPolicy(Qt::ActionsContextMenu);
+  return action;
 }
+
+QString settings_entry_text() { return QCoreApplication::translate("SettingsEntry", "設定..."); }
 
 void show_exclamation(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok, parent);

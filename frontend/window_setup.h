@@ -28,9 +28,14 @@ void show_centred_first_time(QWidget* window);
 class QString;
 class QAbstractButton;
 
+class QAction;
+
 // The ways into the run settings from a window: `button` (a small one in the window's free top
-// corner) and the window's context menu; `open` runs when either is used.
-void connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open);
+// corner) and the window's context menu, whose action is returned; `open` runs when either is
+// used.
+QAction* connect_settings_entry(QWidget* window, QAbstractButton* button, const std::function<void()>& open);
+// The context menu action's text in the language in use.
+QString settings_entry_text();
 
 // The caption of every window and the title of every message box.
 inline constexpr char kProgramTitle[] = "Velmora";

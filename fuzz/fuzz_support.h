@@ -34,15 +34,33 @@ inline bool has_control_byte(std::string_view text) {
   return false;
 }
 
-// The input written to a file of this process (in memory where /dev/shm exists), for readers
-// that take a path. The same file is rewritten for every input.
-inline const std::string& input_file(std::string_view contents, const char* suffix) {
-  static const std::string path = [suffix] {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/drevik-fuzz-" + std::to_string(getpid()) + suffix;
-  }();
+namespace detail {
+
+// A file of this process, in memory where /dev/shm exists.
+inline std::string input_path(const std::string& suffix) {
+  const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(folder) + "/drevik-fuzz-" + std::to_string(getpid()) + suffix;
+}
+
+inline void write_input(const std::string& path, std::string_view contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+}  // namespace detail
+
+// The input written to a file of this process, for readers that take a path. The same file
+// is rewritten for every input.
+inline const std::string& input_file(std::string_view contents, const char* suffix) {
+  static const std::string path = detail::input_path(suffix);
+  detail::write_input(path, contents);
+  return path;
+}
+
+// A second such file, for inputs made of two files.
+inline const std::string& second_input_file(std::string_view contents, const char* suffix) {
+  static const std::string path = detail::input_path(std::string("-second") + suffix);
+  detail::write_input(path, contents);
   return path;
 }
 

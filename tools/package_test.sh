@@ -59,7 +59,7 @@ dpkg -c "$deb" | tee "$work/contents"
 for file in bin/Drevik bin/Velmora share/drevik/MUs_202202.data share/drevik/water.dat share/drevik/ICRUSoft.dat share/drevik/mu_en.dat \
             share/applications/velmora.desktop share/icons/hicolor/scalable/apps/velmora.svg \
             share/icons/hicolor/48x48/apps/velmora.png share/icons/hicolor/256x256/apps/velmora.png \
-            share/man/man1/Drevik.1.gz share/man/man1/Velmora.1.gz; do
+            share/man/man1/Drevik.1.gz share/man/man1/Velmora.1.gz share/locale/en/LC_MESSAGES/drevik.mo; do
   grep -q " \./usr/$file\$" "$work/contents" || fail "the package lacks /usr/$file"
 done
 grep -q " \./usr/lib/python3/dist-packages/drevik\.cpython-[^ ]*\.so\$" "$work/contents" ||
@@ -86,6 +86,12 @@ tail -n 6 "$work/engine.log"
 lines=$(wc -l < "$run/run1.csv")
 [ "$lines" -eq 311 ] || fail "run1.csv has $lines lines, expected 311"
 ls -l "$run"
+
+echo "== the installed engine's English console (its catalogue from /usr/share/locale)"
+(cd "$run" && LC_ALL=C Drevik --language en < /dev/null) > "$work/engine_en.log" 2>&1 ||
+  { cat "$work/engine_en.log"; fail "the engine ended with an error under --language en"; }
+grep -q "Monte Carlo simulation" "$work/engine_en.log" || { cat "$work/engine_en.log"; fail "the console is not English"; }
+echo "English"
 
 echo "== the installed Python module in an empty folder (1000 photons/cm2)"
 status=0

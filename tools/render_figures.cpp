@@ -8,44 +8,18 @@
 // the surface's resolution), figure.svg and figure.pdf, and in the publication style as
 // figure_publication.png, each with its plotted numbers (figure.csv, figure_publication.csv).
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "figure_export.h"
-#include "loaded_data.h"
 #include "render_support.h"
-#include "results_viewer.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
 #include "window_setup.h"
 
-namespace {
-
-template <typename T>
-T* control(QWidget& window, const char* name) {
-  T* found = window.findChild<T*>(name);
-  if (found == nullptr) qFatal("no control %s", name);
-  return found;
-}
-
-void read_and_draw(ResultsViewer& viewer, const QString& file_name, int axis_choice, const char* depth = "Option5") {
-  QListWidget* files = control<QListWidget>(viewer, "File1");
-  const QList<QListWidgetItem*> items = files->findItems(file_name, Qt::MatchExactly);
-  if (items.isEmpty()) qFatal("%s is not in the file list", qPrintable(file_name));
-  files->setCurrentItem(items.first());
-  control<QPushButton>(viewer, "Command1")->click();
-  control<QRadioButton>(viewer, depth)->click();  // 10 cm unless told
-  control<QComboBox>(viewer, "energy_axis_choice")->setCurrentIndex(axis_choice);
-  control<QPushButton>(viewer, "Command2")->click();
-}
-
-}  // namespace
+using render::control;
+using render::read_and_draw;
 
 int main(int argc, char* argv[]) {
   render::prefer_offscreen();
@@ -63,14 +37,8 @@ int main(int argc, char* argv[]) {
     std::fputs("both results files must be in one folder\n", stderr);
     return 2;
   }
-  QTemporaryDir settings_folder;
-  QSettings settings(settings_folder.filePath("render.ini"), QSettings::IniFormat);
-  velmora::LoadedData loaded;
-  velmora::PlotSettings plot_settings;
-  ResultsViewer viewer(loaded, plot_settings, settings);
-  viewer.viewer_reset();
-  viewer.show();
-  viewer.set_folder_path(first.absolutePath());
+  render::ViewerBench bench(first.absolutePath());
+  ResultsViewer& viewer = bench.viewer;
 
   bool ok = true;
   read_and_draw(viewer, first.fileName(), 0);

@@ -10,10 +10,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 # x11-utils also brings luit, which xterm -lc uses under a Shift-JIS locale. clang and its
-# runtime libraries build the fuzz targets. pybind11 and python3-dev build the Python module;
-# numpy and pandas, pytest, nbconvert with a kernel and matplotlib test it and run its notebook.
+# runtime libraries build the fuzz targets. The Qt tools (Linguist's lupdate and lrelease) and
+# gettext build and check the English translations of the windows and of the engine's console.
+# pybind11 and python3-dev build the Python module; numpy and pandas, pytest, nbconvert with a
+# kernel and matplotlib test it and run its notebook.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
-          qt6-base-dev qt6-svg-dev libgl-dev poppler-utils librsvg2-bin
+          qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools gettext
+          libgl-dev poppler-utils librsvg2-bin
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
           dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev

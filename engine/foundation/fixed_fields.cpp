@@ -62,6 +62,14 @@ std::string normalised_real(std::string_view token) {
 
 }  // namespace
 
+std::optional<std::uint64_t> read_seed(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
+  std::uint64_t seed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return seed;
+}
+
 LineRead read_bounded_line(std::istream& in, std::string& line) {
   line.clear();
   std::istream::sentry sentry(in, true);

@@ -29,6 +29,10 @@ std::optional<float> read_free_real(std::string_view line);
 // The same for a signed 32-bit integer (no point, no exponent).
 std::optional<std::int32_t> read_free_integer(std::string_view line);
 
+// A seed: a whole number 0 .. 2^64 - 1 in decimal digits only (no sign, no blanks). Empty
+// for anything else.
+std::optional<std::uint64_t> read_seed(std::string_view text);
+
 // Removes a trailing carriage return (CR LF line ends).
 std::string_view without_carriage_return(std::string_view line);
 

@@ -10,7 +10,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
-#include "io/regular_file.h"
+#include "io/input_file.h"
 #include "summary_file.h"
 
 namespace drevik {

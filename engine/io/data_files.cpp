@@ -13,6 +13,8 @@
 #include "foundation/constants.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
+#include "foundation/program_folders.h"
+#include "io/input_file.h"
 #include "physics/sampler_acceptance.h"
 #include "physics/scattering_rows.h"
 
@@ -121,9 +123,9 @@ std::string field_label(int index, const FieldLayout& field) {
 
 // Opens a data file for reading; throws InputError when it cannot be opened.
 std::ifstream open_data_file(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::error_code error;
-  if (fs::is_directory(path, error) || !stream) throw InputError(path.string(), 0, "cannot be opened for reading");
+  std::string problem;
+  std::ifstream stream = open_regular_input(path, problem);
+  if (!problem.empty()) throw InputError(path.string(), 0, "cannot be opened for reading: " + problem);
   return stream;
 }
 
@@ -257,9 +259,7 @@ std::vector<fs::path> installed_data_folders() {
   };
   add(DREVIK_SOURCE_DATA_DIR);
   add(DREVIK_INSTALL_DATA_DIR);
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) add(program.parent_path() / ".." / "share" / "drevik");
+  if (const fs::path share = share_folder_beside_program(); !share.empty()) add(share / "drevik");
   return folders;
 }
 

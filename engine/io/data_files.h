@@ -2,6 +2,7 @@
 // data files are looked up.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -15,6 +16,10 @@ constexpr const char* kAttenuationFileName = "MUs_202202.data";
 constexpr const char* kWaterFileName = "water.dat";
 constexpr const char* kSoftTissueFileName = "ICRUSoft.dat";
 constexpr const char* kEnergyAbsorptionFileName = "mu_en.dat";
+
+// Every data file a run may read (found by locate_data_file).
+constexpr std::array<const char*, 4> kDataFileNames = {kAttenuationFileName, kWaterFileName, kSoftTissueFileName,
+                                                      kEnergyAbsorptionFileName};
 
 // The material file of a phantom code: water.dat for 1, ICRUSoft.dat for anything else.
 const char* material_file_name(int phantom_code);

@@ -1,6 +1,8 @@
 #include "io/results_files.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "io/atomic_file.h"
-#include "io/regular_file.h"
+#include "io/data_files.h"
+#include "io/input_file.h"
 #include "io/run_conditions_file.h"
+#include "run_conditions_facts.h"
 #include "summary_file.h"
 #include "transport/counter_geometry.h"
 
@@ -133,6 +137,36 @@ common::BeamFileTable beam_table(const std::string& text, const std::string& nam
   return *table;
 }
 
+// The rows of a results or uncertainty file: one line per bin, each the bin's energy and 19
+// numbers not below zero (or a field of asterisks, a count too wide for its field).
+bool rows_are_whole(std::string_view rows, int bin_count) {
+  for (int bin = 1; bin <= bin_count; ++bin) {
+    const std::size_t end = rows.find(kLineEnd);
+    if (end == std::string_view::npos) return false;
+    std::string_view line = rows.substr(0, end);
+    rows.remove_prefix(end + 2);
+    std::size_t fields = 0;
+    for (;;) {
+      const std::size_t comma = line.find(',');
+      std::string_view field = line.substr(0, comma);
+      if (fields == 0 && field != format_fixed(bin_energy_kev(bin), 6, 1)) return false;
+      while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+      const bool stars = !field.empty() && field.find_first_not_of('*') == std::string_view::npos;
+      double value = 0;
+      const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+      if (!stars && (field.empty() || error != std::errc() || stop != field.data() + field.size() ||
+                     !std::isfinite(value) || value < 0)) {
+        return false;
+      }
+      ++fields;
+      if (comma == std::string_view::npos) break;
+      line.remove_prefix(comma + 1);
+    }
+    if (fields != 2 + static_cast<std::size_t>(kDepthCount * kKindCount)) return false;
+  }
+  return rows.empty();
+}
+
 }  // namespace
 
 std::string results_file_text(const RunConditions& conditions, const Tallies& tallies) {
@@ -158,7 +192,7 @@ std::string summary_head(const std::string& title, const RunConditions& conditio
   std::size_t begin = 0;
   for (int line = 0; line < common::kConditionLineCount; ++line) {
     const std::size_t end = condition_text.find(kLineEnd, begin);
-    comment("condition:" + condition_text.substr(begin, end - begin));
+    comment(std::string(common::kSummaryConditionKey) + condition_text.substr(begin, end - begin));
     begin = end + 2;
   }
   comment("histories: " + std::to_string(result.histories));
@@ -308,29 +342,124 @@ std::filesystem::path companion_file(const std::filesystem::path& results_file, 
   return results_file.parent_path() / common::companion_name(results_file.filename().string(), suffix);
 }
 
+std::vector<FileText> companion_texts(const RunConditions& conditions, const std::filesystem::path& results_file,
+                                      const RunResult& result, const std::vector<std::string>& run_lines) {
+  std::vector<FileText> texts = {
+      {companion_file(results_file, common::kSigmaSuffix), sigma_file_text(conditions, result.deviations)},
+      {companion_file(results_file, common::kSummarySuffix),
+       summary_file_text(conditions, result, run_lines, results_file.filename().string())},
+      {companion_file(results_file, common::kBeamSuffix), beam_file_text(result)}};
+  if (!result.extra_counters.empty()) {
+    texts.push_back({companion_file(results_file, common::kCountersSuffix), counter_spectra_text(result)});
+    texts.push_back({companion_file(results_file, common::kCountersSummarySuffix),
+                     counters_summary_text(conditions, result, run_lines, results_file.filename().string())});
+  }
+  return texts;
+}
+
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines) {
-  const std::string results_name = results_file.filename().string();
-  write_file_replacing(companion_file(results_file, common::kSigmaSuffix),
-                       sigma_file_text(conditions, result.deviations));
-  write_file_replacing(companion_file(results_file, common::kSummarySuffix),
-                       summary_file_text(conditions, result, run_lines, results_name));
-  write_file_replacing(companion_file(results_file, common::kBeamSuffix), beam_file_text(result));
-  const bool counters = !result.extra_counters.empty();
-  if (counters) {
-    write_file_replacing(companion_file(results_file, common::kCountersSuffix), counter_spectra_text(result));
-    write_file_replacing(companion_file(results_file, common::kCountersSummarySuffix),
-                         counters_summary_text(conditions, result, run_lines, results_name));
-  }
-  write_file_replacing(results_file, results_file_text(conditions, result.tallies));
-  if (!counters) {
-    // The counter files of an earlier run of this name belong to the results file just
+  write_files_replacing({results_file, results_file_text(conditions, result.tallies)},
+                        companion_texts(conditions, results_file, result, run_lines));
+  if (result.extra_counters.empty()) {
+    // The counter files of an earlier run of this name belonged to the results file just
     // replaced: they go with it.
     for (const std::string_view suffix : {common::kCountersSuffix, common::kCountersSummarySuffix}) {
       std::error_code ignored;
       std::filesystem::remove(companion_file(results_file, suffix), ignored);
     }
   }
+}
+
+std::string run_files_mismatch(const RunConditions& conditions, const std::filesystem::path& results_file,
+                               const std::vector<std::string>& run_lines, bool extra_counters) {
+  // The largest results file has 600 rows of about 220 bytes.
+  constexpr std::size_t kMaxRunFileBytes = 1 << 20;
+  const std::string head = condition_lines_text(conditions);
+  const int bin_count = std::min(bin_count_for_voltage(conditions.tube_voltage_kv), kEnergyBinCount);
+  std::string text;
+  std::string problem;
+  for (const std::filesystem::path& file : {results_file, companion_file(results_file, common::kSigmaSuffix)}) {
+    const std::string name = file.filename().string();
+    if (!read_regular_file(file, kMaxRunFileBytes, text, problem)) return name + " is " + problem;
+    if (text.compare(0, head.size(), head) != 0) return name + " states other conditions";
+    if (!rows_are_whole(std::string_view(text).substr(head.size()), bin_count)) return name + " is not whole";
+  }
+  const std::filesystem::path summary = companion_file(results_file, common::kSummarySuffix);
+  const std::string summary_name = summary.filename().string();
+  if (!read_regular_file(summary, kMaxRunFileBytes, text, problem)) return summary_name + " is " + problem;
+  const auto table = common::parse_summary_text(text, nullptr);
+  if (!table || table->rows.size() != static_cast<std::size_t>(kDepthCount)) return summary_name + " is not whole";
+  std::vector<std::string> stated;
+  for (const std::string& comment : table->comments) {
+    if (comment.rfind(common::kSummaryConditionKey, 0) == 0) {
+      stated.push_back(comment.substr(common::kSummaryConditionKey.size()) + kLineEnd);
+    }
+  }
+  std::string stated_head;
+  for (const std::string& line : stated) stated_head += line;
+  if (stated.size() != common::kConditionLineCount || head.compare(0, stated_head.size(), stated_head) != 0) {
+    return summary_name + " states other conditions";
+  }
+  for (const std::string& line : run_lines) {
+    if (std::find(table->comments.begin(), table->comments.end(), line) == table->comments.end()) {
+      return summary_name + " was made another way (" + line.substr(0, line.find(" (")) + " expected)";
+    }
+  }
+  // Companions that only need to be there; the counter files exactly when the run has extra
+  // counters.
+  for (const std::string_view suffix : common::kCompanionSuffixes) {
+    const std::filesystem::path file = companion_file(results_file, suffix);
+    const bool counter_file = suffix == common::kCountersSuffix || suffix == common::kCountersSummarySuffix;
+    std::error_code error;
+    const bool there = std::filesystem::is_regular_file(file, error);
+    if (!there && (!counter_file || extra_counters)) return file.filename().string() + " is missing";
+    if (there && counter_file && !extra_counters) return file.filename().string() + " is of a run with extra counters";
+  }
+  return {};
+}
+
+std::string results_name_problem(const std::filesystem::path& results_file,
+                                 const std::vector<std::filesystem::path>& inputs) {
+  const std::string name = results_file.filename().string();
+  for (const std::string_view suffix : common::kCompanionSuffixes) {
+    if (common::ends_with_ignoring_case(name, suffix)) {
+      return "the results file name \"" + name + "\" ends like a companion file (\"" + std::string(suffix) +
+             "\", written beside every results file); expected another name";
+    }
+  }
+  std::vector<std::string_view> input_names(kDataFileNames.begin(), kDataFileNames.end());
+  input_names.push_back(common::kRunConditionsFileName);
+  for (const std::string_view input : input_names) {
+    if (name.size() == input.size() && common::ends_with_ignoring_case(name, input)) {
+      return "the results file name \"" + name + "\" is the name of an input of the engine; expected another name";
+    }
+  }
+  std::error_code error;
+  for (const std::filesystem::path& input : inputs) {
+    // The same file, or (for one not there yet) the same name.
+    if (std::filesystem::equivalent(input, results_file, error) ||
+        input.lexically_normal() == results_file.lexically_normal()) {
+      return "the results file " + results_file.string() + " is an input of this run (" + input.string() +
+             "); expected another name";
+    }
+  }
+  return {};
+}
+
+std::string results_place_problem(const std::filesystem::path& results_file) {
+  std::error_code error;
+  const std::filesystem::path folder = results_file.parent_path().empty() ? "." : results_file.parent_path();
+  if (!std::filesystem::is_directory(folder, error)) {
+    return "cannot write " + results_file.string() + ": the folder " + folder.string() + " does not exist";
+  }
+  std::vector<std::filesystem::path> files{results_file};
+  for (const std::string_view suffix : common::kCompanionSuffixes)
+    files.push_back(companion_file(results_file, suffix));
+  for (const std::filesystem::path& file : files) {
+    if (const std::string problem = replacing_problem(file); !problem.empty()) return file.string() + " " + problem;
+  }
+  return {};
 }
 
 RunFileTables read_run_files(const std::filesystem::path& results_file) {

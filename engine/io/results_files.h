@@ -11,6 +11,7 @@
 
 #include "beam_file.h"
 #include "foundation/run_conditions.h"
+#include "io/atomic_file.h"
 #include "results_file.h"
 #include "scoring/run_result.h"
 #include "summary_file.h"
@@ -50,11 +51,16 @@ std::string beam_file_text(const RunResult& result);
 // A companion of a results file: the file of common::companion_name in the same folder.
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
 
-// Writes the uncertainty file, the summary, the beam file, for a run with extra counters their
-// spectra and summary, and, last, the results file, each whole or not at all: a results file
-// that exists always has its companions beside it. A run without extra counters removes the
-// counter files of an earlier run of the same name once its results file is in place. run_lines
-// go into the summaries (see summary_file_text).
+// The companions of a results file as written: each companion's path and text; for a run with
+// extra counters their spectra and summary too. run_lines go into the summaries (see
+// summary_file_text).
+std::vector<FileText> companion_texts(const RunConditions& conditions, const std::filesystem::path& results_file,
+                                      const RunResult& result, const std::vector<std::string>& run_lines);
+
+// Writes the results file and its companions as one (write_files_replacing): a failed write
+// leaves every file of an earlier run as it was, and a results file that exists always has
+// its own companions beside it. A run without extra counters then removes the counter files
+// of an earlier run of the same name.
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines);
 
@@ -77,5 +83,25 @@ RunFileTables read_run_files(const std::filesystem::path& results_file);
 // the same readers, so that they hold the files' numbers exactly.
 RunFileTables run_file_tables(const RunConditions& conditions, const RunResult& result,
                               const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// Why a run may not give its results file this name, or empty: a name that ends like a
+// companion, the name of an input of the engine (B2F.dat or one of kDataFileNames, any
+// case), or a file among `inputs` (the run's own conditions file or sweep table).
+std::string results_name_problem(const std::filesystem::path& results_file,
+                                 const std::vector<std::filesystem::path>& inputs);
+
+// Why a run cannot write its files there, or empty: a folder that does not exist, or a
+// results file or companion already there that may not be replaced (replacing_problem).
+std::string results_place_problem(const std::filesystem::path& results_file);
+
+// Whether the files of an earlier run are there whole and are the files of these conditions
+// run this way: empty when the results file and every companion exist as regular files,
+// the results file and "_sigma.csv" hold the condition lines of `conditions`, the heading
+// and one row of numbers per bin, and "_summary.csv" reads, states the same conditions and
+// holds every line of run_lines (the random numbers with the seed, the estimator, the extra
+// counters); the counter files are there exactly when extra_counters says so.
+// Otherwise what differs, for a message ("run1_sigma.csv is missing").
+std::string run_files_mismatch(const RunConditions& conditions, const std::filesystem::path& results_file,
+                               const std::vector<std::string>& run_lines, bool extra_counters = false);
 
 }  // namespace drevik

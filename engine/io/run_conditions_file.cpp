@@ -5,9 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/fixed_fields.h"
 #include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
 #include "foundation/text_escape.h"
+#include "io/input_file.h"
 #include "transport/geometry.h"
 
 namespace drevik {
@@ -64,8 +65,9 @@ std::string shown(std::string_view line) {
 
 RunConditions read_run_conditions(const std::filesystem::path& file, Charset charset) {
   const std::string name = file.filename().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputError(name, 0, "cannot open the run-conditions file (missing or unreadable)");
+  std::string problem;
+  std::ifstream in = open_regular_input(file, problem);
+  if (!problem.empty()) throw InputError(name, 0, "cannot open the run-conditions file (" + problem + ")");
   return read_run_conditions(in, name, charset);
 }
 

@@ -8,7 +8,7 @@
 #include "drevik_common.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_fields.h"
-#include "io/regular_file.h"
+#include "io/input_file.h"
 
 namespace drevik {
 

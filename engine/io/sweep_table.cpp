@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "beam_file.h"
 #include "foundation/errors.h"
+#include "foundation/fixed_fields.h"
 #include "foundation/fixed_format.h"
+#include "io/input_file.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "io/spectrum_file.h"
@@ -48,50 +50,107 @@ std::string csv_field(std::string text) {
   return quoted + "\"";
 }
 
-std::string read_whole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+// A companion's text (a few kilobytes), or nothing when it cannot be read.
+std::optional<std::string> companion_text(const std::filesystem::path& file) {
+  constexpr std::size_t kMaxCompanionBytes = 1 << 20;
+  std::string text;
+  std::string problem;
+  if (!read_regular_file(file, kMaxCompanionBytes, text, problem)) return std::nullopt;
+  return text;
+}
+
+std::string shown(const std::string& text) { return "\"" + text.substr(0, 40) + "\""; }
+
+// Refuses the codes the front end never writes: the run would quietly take the fall-back
+// of each (Tucker, single-phase, ICRU soft tissue), which a table of runs should say instead.
+void check_codes(const RunConditions& conditions, const std::string& name) {
+  using common::FormulaCode;
+  using common::PhantomCode;
+  using common::RectificationCode;
+  const struct {
+    int code;
+    bool known;
+    int line;
+    const char* expected;
+  } codes[] = {
+      {conditions.formula_code,
+       conditions.formula_code == static_cast<int>(FormulaCode::birch) ||
+           conditions.formula_code == static_cast<int>(FormulaCode::tucker),
+       8, "1 (Birch) or 2 (Tucker)"},
+      {conditions.rectification_code,
+       conditions.rectification_code >= static_cast<int>(RectificationCode::constant_potential) &&
+           conditions.rectification_code <= static_cast<int>(RectificationCode::single_phase),
+       9, "1 (constant potential), 2 (three-phase 12-peak) or 3 (single-phase)"},
+      {conditions.phantom_code,
+       conditions.phantom_code == static_cast<int>(PhantomCode::water) ||
+           conditions.phantom_code == static_cast<int>(PhantomCode::icru_soft_tissue),
+       10, "1 (water) or 2 (ICRU soft tissue)"},
+  };
+  for (const auto& code : codes) {
+    if (!code.known) {
+      throw InputError(name, code.line,
+                       "expected " + std::string(code.expected) + ", found " + std::to_string(code.code));
+    }
+  }
+}
+
+// The next line of the table; false at its end. Throws for a line beyond the bound.
+bool next_line(std::istream& in, std::string& line, const std::string& name, int line_number) {
+  const LineRead read = read_bounded_line(in, line);
+  if (read == LineRead::too_long) {
+    throw InputError(name, line_number, "found a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+  }
+  return read == LineRead::line;
 }
 
 }  // namespace
 
 std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charset charset) {
   const std::string name = file.filename().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw InputError(name, 0, "cannot open the sweep table (missing or unreadable)");
+  std::string problem;
+  std::ifstream in = open_regular_input(file, problem);
+  if (!problem.empty()) throw InputError(name, 0, "cannot open the sweep table (" + problem + ")");
   std::string line;
-  if (!std::getline(in, line)) throw InputError(name, 1, "expected the heading row, found an empty file");
-  const std::vector<std::string> heading = split_fields(line);
+  if (!next_line(in, line, name, 1)) throw InputError(name, 1, "expected the heading row, found an empty file");
+  // Spreadsheets save "CSV UTF-8" with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
+  std::vector<std::string> heading = split_fields(line);
+  for (std::string& title : heading) title = trimmed(title);
   std::array<int, kSweepConditionColumns.size()> column{};
   int seed_column = -1;
   int spectrum_column = -1;
   int counters_column = -1;
-  for (std::size_t c = 0; c < kSweepConditionColumns.size(); ++c) {
-    const auto at = std::find_if(heading.begin(), heading.end(),
-                                 [&](const std::string& h) { return trimmed(h) == kSweepConditionColumns[c]; });
-    if (at == heading.end()) {
-      throw InputError(name, 1, "expected a heading with the column " + std::string(kSweepConditionColumns[c]));
-    }
-    column[c] = static_cast<int>(at - heading.begin());
-  }
   for (std::size_t h = 0; h < heading.size(); ++h) {
-    const std::string title = trimmed(heading[h]);
-    if (title == kSweepSeedColumn) {
+    const std::string& title = heading[h];
+    const auto first = std::find(heading.begin(), heading.end(), title);
+    if (first != heading.begin() + static_cast<std::ptrdiff_t>(h)) {
+      throw InputError(name, 1,
+                       "the column " + shown(title) + " appears twice in the heading (columns " +
+                           std::to_string(first - heading.begin() + 1) + " and " + std::to_string(h + 1) +
+                           "); expected each column once");
+    }
+    const auto known = std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title);
+    if (known != kSweepConditionColumns.end()) {
+      column[static_cast<std::size_t>(known - kSweepConditionColumns.begin())] = static_cast<int>(h);
+    } else if (title == kSweepSeedColumn) {
       seed_column = static_cast<int>(h);
     } else if (title == kSweepSpectrumFileColumn) {
       spectrum_column = static_cast<int>(h);
     } else if (title == kSweepCountersFileColumn) {
       counters_column = static_cast<int>(h);
-    } else if (std::find(kSweepConditionColumns.begin(), kSweepConditionColumns.end(), title) ==
-               kSweepConditionColumns.end()) {
-      throw InputError(name, 1, "unknown column \"" + title.substr(0, 40) + "\" in the heading");
+    } else {
+      throw InputError(name, 1, "unknown column " + shown(title) + " in the heading");
+    }
+  }
+  for (std::size_t c = 0; c < kSweepConditionColumns.size(); ++c) {
+    if (std::find(heading.begin(), heading.end(), kSweepConditionColumns[c]) == heading.end()) {
+      throw InputError(name, 1, "expected a heading with the column " + std::string(kSweepConditionColumns[c]));
     }
   }
   std::vector<SweepRow> rows;
   int line_number = 1;
-  while (std::getline(in, line)) {
+  while (next_line(in, line, name, line_number + 1)) {
     ++line_number;
     if (trimmed(line).empty() || trimmed(line) == "\r") continue;
     SweepRow row;
@@ -110,24 +169,27 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
     try {
       row.conditions = read_run_conditions(as_file, name, charset);
       check_run_conditions(row.conditions, name);
-      if (spectrum_column >= 0)
+      check_codes(row.conditions, name);
+      if (spectrum_column >= 0) {
         row.conditions.spectrum_file = trimmed(fields[static_cast<std::size_t>(spectrum_column)]);
+      }
       if (counters_column >= 0) row.counters_file = trimmed(fields[static_cast<std::size_t>(counters_column)]);
       if (seed_column >= 0) {
         const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
         if (!seed.empty()) {
-          if (seed.size() > 19 || seed.find_first_not_of("0123456789") != std::string::npos) {
-            throw InputError(name, 12,
-                             "expected a seed (a whole number) or nothing, found \"" + seed.substr(0, 40) + "\"");
+          row.seed = read_seed(seed);
+          if (!row.seed) {
+            throw InputError(
+                name, 12,
+                "expected a seed (a whole number from 0 to 18446744073709551615) or nothing, found " + shown(seed));
           }
-          row.seed = std::stoull(seed);
         }
       }
     } catch (const InputError& error) {
       // The reader counts the values as lines of B2F.dat: name the column instead.
       const int value = error.line();
-      const std::string where =
-          value >= 1 && value <= 11 ? std::string(kSweepConditionColumns[static_cast<std::size_t>(value - 1)])
+      const std::string where = value >= 1 && value <= 11
+                                    ? std::string(kSweepConditionColumns[static_cast<std::size_t>(value - 1)])
                                     : std::string(kSweepSeedColumn);
       std::string what = error.what();
       const std::string prefix = name + ", line " + std::to_string(value) + ": ";
@@ -139,23 +201,68 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
   return rows;
 }
 
-bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder) {
-  const std::filesystem::path results = folder / results_file_name_text(row.conditions);
-  if (!std::filesystem::is_regular_file(results)) return false;
-  if (!std::filesystem::is_regular_file(companion_file(results, common::kSummarySuffix))) return false;
-  int bin_count = bin_count_for_voltage(row.conditions.tube_voltage_kv);
-  if (!row.conditions.spectrum_file.empty()) {
-    try {
-      BinArray shares;
-      bin_count = share_tabulated_spectrum(read_spectrum_file(row.conditions.spectrum_file), shares);
-    } catch (const InputError&) {
-      return false;  // the run reports the file
+std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::filesystem::path& table,
+                                const std::filesystem::path& folder) {
+  // Every file name the sweep writes, in lower case (the viewer, the companions' rule and
+  // some file systems do not tell cases apart), and what it is.
+  auto key = [&folder](const std::string& name) {
+    std::string text = (folder / name).lexically_normal().string();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+  };
+  std::map<std::string, std::string> taken = {{key(std::string(kSweepSummaryFileName)), "the sweep's summary"}};
+  // The inputs no row may write over: the table and the rows' spectrum and counter files.
+  std::vector<std::filesystem::path> inputs = {table};
+  for (const SweepRow& row : rows) {
+    if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+    if (row.error.empty() && !row.counters_file.empty()) inputs.emplace_back(row.counters_file);
+  }
+  std::string problems;
+  auto refuse = [&problems](const SweepRow& row, const std::string& why) {
+    problems += "; line " + std::to_string(row.line) + ": " + why;
+  };
+  for (const SweepRow& row : rows) {
+    if (!row.error.empty()) continue;
+    const std::string name = results_file_name_text(row.conditions);
+    const std::string quoted = "\"" + name + "\"";
+    if (row.conditions.results_file_name_cut) {
+      refuse(row, "the results name is longer than the name field's " + std::to_string(kResultsNameBytes) +
+                      " bytes (cut to " + quoted + ")");
+      continue;
+    }
+    if (!common::ends_with_ignoring_case(name, common::kResultsExtension)) {
+      refuse(row, quoted + " does not end in .csv (the viewer lists only .csv files)");
+      continue;
+    }
+    if (const std::string problem = results_name_problem(folder / name, inputs); !problem.empty()) {
+      refuse(row, problem);
+      continue;
+    }
+    std::vector<std::pair<std::string, std::string>> files = {{name, "the results file of line "}};
+    for (const std::string_view suffix : common::kCompanionSuffixes) {
+      files.emplace_back(common::companion_name(name, suffix), "a companion file of line ");
+    }
+    for (const auto& [file, what] : files) {
+      const auto [at, fresh] = taken.emplace(key(file), what + std::to_string(row.line));
+      if (!fresh) {
+        refuse(row, "\"" + file + "\" is also " + at->second);
+        break;
+      }
     }
   }
-  // Ten condition lines, the heading and one row per bin.
-  const std::string text = read_whole(results);
-  const auto lines = std::count(text.begin(), text.end(), '\n');
-  return lines == 11 + bin_count;
+  if (problems.empty()) return {};
+  return "results names that cannot be used" + problems + " (nothing was run; expected one distinct name per row)";
+}
+
+RunConditions stated_conditions(const SweepRow& row) {
+  RunConditions conditions = row.conditions;
+  if (!conditions.spectrum_file.empty()) {
+    BinArray shares;
+    const int highest_bin = share_tabulated_spectrum(read_spectrum_file(conditions.spectrum_file), shares);
+    conditions.tube_voltage_kv = static_cast<float>(bin_energy_kev(highest_bin));
+  }
+  return conditions;
 }
 
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder) {
@@ -185,9 +292,10 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
   if (counters_files) text += "," + std::string(kSweepCountersFileColumn);
   text += "\n";
   for (const SweepRow& row : rows) {
-    if (!row.error.empty()) continue;
+    if (!row.finished) continue;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
-    const auto summary = common::parse_summary_text(read_whole(companion_file(results, common::kSummarySuffix)), nullptr);
+    const std::optional<std::string> summary_file = companion_text(companion_file(results, common::kSummarySuffix));
+    const auto summary = summary_file ? common::parse_summary_text(*summary_file, nullptr) : std::nullopt;
     if (!summary) continue;
     const RunConditions& c = row.conditions;
     std::string conditions_text = std::to_string(row.line) + "," + results_file_name_text(c);
@@ -204,9 +312,8 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     estimator = estimator.substr(0, estimator.find(' '));
     std::string beam_text;
     const std::filesystem::path beam_file = companion_file(results, common::kBeamSuffix);
-    const auto beam = std::filesystem::is_regular_file(beam_file)
-                          ? common::parse_beam_text(read_whole(beam_file), nullptr)
-                          : std::nullopt;
+    const std::optional<std::string> beam_text_read = companion_text(beam_file);
+    const auto beam = beam_text_read ? common::parse_beam_text(*beam_text_read, nullptr) : std::nullopt;
     for (std::size_t q = 0; q < common::kBeamQuantities.size(); ++q) {
       beam_text += ",";
       if (beam && beam->value[q]) beam_text += plain_decimal(*beam->value[q]);

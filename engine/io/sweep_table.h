@@ -9,14 +9,13 @@
 // its counters_file (empty: none of its own) the file of its extra counters, as --counters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <array>
 #include <string_view>
+#include <vector>
 
 #include "file_names.h"
 #include "foundation/charset.h"
@@ -41,19 +40,30 @@ struct SweepRow {
   RunConditions conditions;
   std::optional<std::uint64_t> seed;
   std::string counters_file;  // the row's own counter file; empty: none
-  std::string error;  // why the row cannot run; empty for a good row
+  std::string error;          // why the row cannot run; empty for a good row
+  bool finished = false;      // its files were written, or found whole, in this sweep
 };
 
-// Reads a sweep table. A bad heading (or a missing file) throws InputError; a bad row
-// comes back with its error and the line it stands on.
+// Reads a sweep table (a regular file; a UTF-8 byte-order mark before the heading is
+// passed over). A bad heading (an unknown or repeated column, a missing one), a line
+// longer than kMaxLineBytes or a missing file throws InputError; a bad row comes back with
+// its error and the line it stands on. Beyond the checks of B2F.dat, a row takes only the
+// codes the front end offers (formula 1 or 2, rectification 1 to 3, phantom 1 or 2).
 std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charset charset);
 
-// Whether the row's results file exists whole (written last, by renaming, so it is
-// either there complete or not at all) with its summary beside it, with the rows of the
-// row's tube voltage (for a spectrum file: of the voltage its spectrum gives).
-bool sweep_row_done(const SweepRow& row, const std::filesystem::path& folder);
+// Why the good rows' results names cannot be used together, or empty: names that repeat
+// (any case, companions included), that end like a companion, lack ".csv" or do not fit the
+// name field whole, that are the table, a row's spectrum or counter file, sweep_summary.csv, B2F.dat or
+// a data file. Every such row is named, in one text.
+std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::filesystem::path& table,
+                                const std::filesystem::path& folder);
 
-// The rows and depths of every finished run's summary as one table; when a row has a
+// The conditions a row's run states in its files: the row's own, with the tube voltage its
+// spectrum file reaches when it has one (as prepare_run sets it). Throws InputError for a
+// spectrum file that cannot be read.
+RunConditions stated_conditions(const SweepRow& row);
+
+// The rows and depths of every finished row's summary as one table; when a row has a
 // spectrum file, a column spectrum_file names each row's (empty for the tube model), and when
 // a row has a counter file, a last column counters_file names each row's.
 std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::filesystem::path& folder);

@@ -14,7 +14,9 @@
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
+#include "run/process_agreement.h"
 #include "run/simulate.h"
 
 namespace drevik {
@@ -35,14 +37,22 @@ std::string progress_status(const RunProgress& progress, double elapsed_seconds)
   const double share = progress.histories_total > 0 ? static_cast<double>(progress.histories_done) /
                                                           static_cast<double>(progress.histories_total)
                                                     : 0.0;
-  char text[96];
   if (share > 0.0) {
     const auto left = static_cast<long>(elapsed_seconds * (1.0 - share) / share + 0.5);
-    std::snprintf(text, sizeof text, "  %5.1f %% done, about %ld:%02ld left", share * 100.0, left / 60, left % 60);
-  } else {
-    std::snprintf(text, sizeof text, "  %5.1f %% done", 0.0);
+    return "  " + printed(_("%5.1f %% done, about %ld:%02ld left"), share * 100.0, left / 60, left % 60);
   }
-  return text;
+  return "  " + printed(_("%5.1f %% done"), 0.0);
+}
+
+// Refuses a results file the run must not write (results_file_problem): from the name
+// line of the conditions file, or from the option that named it.
+void check_results_file(const std::filesystem::path& results, const std::vector<std::filesystem::path>& inputs,
+                        const std::string& named_by) {
+  std::string problem = results_name_problem(results, inputs);
+  if (problem.empty()) problem = results_place_problem(results);
+  if (problem.empty()) return;
+  if (named_by.rfind("--", 0) == 0) throw InputError(named_by, 0, problem);
+  throw InputError(named_by, common::kRunConditionsLineCount, problem);
 }
 
 }  // namespace
@@ -56,6 +66,8 @@ int run_engine(Console& console) {
     print(console, echo_lines(conditions));
     print(console, cut_name_lines(conditions, console.charset()));
     check_run_conditions(conditions);
+    check_results_file(results_file_name_text(conditions), {kRunConditionsFileName},
+                       std::string(kRunConditionsFileName));
     print(console, notice_lines());
     console.wait_for_enter();
     const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
@@ -73,7 +85,7 @@ int run_engine(Console& console) {
   }
   print(console, final_lines(conditions, console.charset()));
   console.wait_for_enter();
-  console.line(kStopLine);
+  console.line(stop_line());
   return 0;
 }
 
@@ -88,12 +100,19 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
   std::vector<std::string> counter_lines;
+  // The files the run reads besides the data files.
+  std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
+  if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
+  if (engine_options.counters_file) inputs.push_back(*engine_options.counters_file);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
     if (talk) print(console, echo_lines(conditions));
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
-    check_run_conditions(conditions, engine_options.conditions_file.filename().string());
+    const std::string conditions_name = engine_options.conditions_file.filename().string();
+    check_run_conditions(conditions, conditions_name);
+    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
+                       engine_options.output_file ? "--output" : conditions_name);
     const CounterList counters = requested_counters(engine_options);
     counter_lines = counter_description_lines(engine_options, counters.size());
     setup = prepare_run(conditions, {}, counters);
@@ -102,9 +121,18 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     error = e;
   }
   if (failed_everywhere(group, error, errors)) return 1;
+  if (group.size() > 1) {
+    std::string run_lines;
+    for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
+    for (const std::string& line : counter_lines) run_lines += line + '\n';
+    if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
+                                engine_options.conditions_file.filename().string(), errors)) {
+      return 1;
+    }
+  }
   if (talk) {
     std::string text = run_options_text(options);
-    if (group.size() > 1) text += ", " + std::to_string(group.size()) + " processes";
+    if (group.size() > 1) text += printed(_(", %d processes"), group.size());
     console.line(" ");
     console.line("  ---  " + text + "  ---");
     for (const std::string& line : counter_lines) {
@@ -134,7 +162,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     return 1;
   }
   if (updating) {
-    console.status("  100.0 % done");
+    console.status("  " + printed(_("%5.1f %% done"), 100.0));
     console.finish_status();
   }
   if (!first_process) return 0;
@@ -152,7 +180,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   }
   if (talk) {
     console.line(" ");
-    console.line(" ---  計算結果は " + charset_to_utf8(results.string(), console.charset()) + " に保存しました ---");
+    console.line(saved_line(escaped_for_terminal(charset_to_utf8(results.string(), console.charset()))));
   }
   return 0;
 }

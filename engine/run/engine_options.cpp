@@ -38,6 +38,8 @@ std::optional<double> parse_step(std::string_view text, double length_cm, std::s
 
 }  // namespace
 
+int max_thread_count() { return kThreadsPerCore * resolve_thread_count(0); }
+
 RunOptions run_options_from(const EngineOptions& engine_options) {
   RunOptions options;
   options.seed = engine_options.seed;

@@ -38,6 +38,11 @@ struct EngineOptions {
   bool quiet = false;
 };
 
+// The most worker threads a run takes: kThreadsPerCore for each core. More only cost memory
+// (every thread keeps its own sums) and time.
+constexpr int kThreadsPerCore = 4;
+int max_thread_count();
+
 // The run options of a command line: its seed, threads (given without a seed, the seed is
 // 1) and estimator.
 RunOptions run_options_from(const EngineOptions& engine_options);

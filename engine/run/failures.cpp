@@ -1,13 +1,14 @@
 #include "run/failures.h"
 
 #include "physics/scattering_samplers.h"
+#include "run/messages.h"
 
 namespace drevik {
 
 void print_error(Console& console, const EngineError& error) {
   console.line(" ");
-  console.line(" *** Error: " + std::string(error.what()));
-  console.line(" *** The run was stopped; no results file was written.");
+  console.line(" " + printed(_("*** Error: %s"), error.what()));
+  console.line(std::string(" ") + _("*** The run was stopped; no results file was written."));
 }
 
 std::unique_ptr<RunResult> simulate_naming_material(const RunSetup& setup, const RunOptions& options,

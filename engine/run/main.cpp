@@ -1,6 +1,6 @@
-// Drevik: one start is one simulation in the working folder. Without arguments it is
-// the interactive run; options choose the conditions, the output, the random
-// streams and a run without dialogue.
+// Drevik: one start is one simulation in the working folder. Without arguments (or with
+// the console's language alone) it is the interactive run; options choose the conditions,
+// the output, the random streams and a run without dialogue.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/fixed_fields.h"
+#include "foundation/text_escape.h"
 #include "run/console.h"
 #include "run/driver.h"
+#include "run/messages.h"
 #include "run/sweep_runner.h"
 #ifdef DREVIK_WITH_MPI
 #include "run/mpi_run.h"
@@ -23,25 +26,29 @@ constexpr const char* kDescription =
     "Drevik: Monte Carlo spectra of diagnostic X-ray photons in a water or soft-tissue phantom.\n"
     "Without options: reads B2F.dat, shows the conditions, waits for Enter, runs and writes the results file\n"
     "named in B2F.dat, with <name>_sigma.csv (standard uncertainties) and <name>_summary.csv (per-depth\n"
-    "summary) beside it. With any option the engine does not wait for Enter.";
+    "summary) beside it. With any option but --language the engine does not wait for Enter.";
 
 // A seed is a whole number 0 .. 2^64 - 1, written in decimal digits only.
 const CLI::Validator seed_validator(
     [](const std::string& text) -> std::string {
-      const bool digits =
-          !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
-      if (digits && (text.size() < 20 || text <= "18446744073709551615")) return "";
-      return "expected a whole number from 0 to 18446744073709551615, got '" + text + "'";
+      if (drevik::read_seed(text)) return "";
+      return "expected a whole number from 0 to 18446744073709551615, got '" +
+             drevik::escaped_for_terminal(text.substr(0, 40)) + "'";
     },
     "SEED");
 
-// Threads: a whole number, or "auto" (0) for all cores.
+// Threads: a whole number up to a few per core (each costs memory for its sums), or "auto"
+// (0) for all cores.
 const CLI::Validator thread_validator(
     [](const std::string& text) -> std::string {
       if (text == "auto") return "";
+      const int most = drevik::max_thread_count();
       const bool digits =
           !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
-      return digits ? "" : "expected a number of threads (0 or auto: all cores), got '" + text + "'";
+      if (digits && std::stoi(text) <= most) return "";
+      return "expected a number of threads from 1 to " + std::to_string(most) + " (" +
+             std::to_string(drevik::kThreadsPerCore) + " per core), or 0 or auto for all cores, got '" +
+             drevik::escaped_for_terminal(text.substr(0, 40)) + "'";
     },
     "N|auto");
 
@@ -57,11 +64,13 @@ int main(int argc, char** argv) {
   std::string output;
   std::string seed;
   app.add_option("--conditions", conditions, "Run-conditions file (default B2F.dat)");
-  app.add_option("--output", output, "Results file (default: the name on the conditions file's last line)");
+  auto* output_option =
+      app.add_option("--output", output, "Results file (default: the name on the conditions file's last line)");
   auto* seed_option =
-      app.add_option("--seed", seed,
-                     "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
-                     "derived from the seed and the block; without it, the fixed random sequence of the interactive run")
+      app.add_option(
+             "--seed", seed,
+             "Seed (a non-negative integer): every block of histories draws from its own counter-based stream "
+             "derived from the seed and the block; without it, the fixed random sequence of the interactive run")
           ->check(seed_validator);
   std::string threads;
   auto* threads_option =
@@ -72,7 +81,8 @@ int main(int argc, char** argv) {
   std::string sweep;
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
-                                      "results files exist already are not run again");
+                                      "results files exist already are not run again")
+                          ->excludes(output_option);
   std::string spectrum;
   auto* spectrum_option =
       app.add_option("--spectrum", spectrum,
@@ -137,6 +147,12 @@ int main(int argc, char** argv) {
                  "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
       ->check(CLI::IsMember({"counting", "expected"}));
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
+  std::string language = "ja";
+  auto* language_option =
+      app.add_option("--language", language,
+                     "Language of the console: ja (Japanese, the default) or en (English). Alone, it keeps the "
+                     "interactive run with its waits for Enter")
+          ->check(CLI::IsMember({"ja", "en"}));
   app.set_version_flag("--version", std::string("Drevik ") + DREVIK_VERSION);
   try {
     app.parse(argc, argv);
@@ -144,9 +160,18 @@ int main(int argc, char** argv) {
     const int status = app.exit(error, std::cout, std::cerr);
     return status == 0 ? 0 : 1;
   }
+  drevik::Console errors(stderr, nullptr, console.charset());
+  if (language == "en" && !drevik::use_language(drevik::Language::english)) {
+    errors.line("Drevik: the English message catalogue (share/locale/en/LC_MESSAGES/" +
+                std::string(drevik::kTextDomain) + ".mo) was not found; the console stays Japanese.");
+  }
+  // The language alone changes nothing else: the interactive run.
+  const auto given = app.get_options(
+      [language_option](const CLI::Option* option) { return option != language_option && option->count() > 0; });
+  if (given.empty()) return drevik::run_engine(console);
   options.conditions_file = conditions;
   if (!output.empty()) options.output_file = output;
-  if (seed_option->count() > 0) options.seed = std::stoull(seed);
+  if (seed_option->count() > 0) options.seed = drevik::read_seed(seed);
   if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
   if (sweep_option->count() > 0) options.sweep_table = sweep;
   if (spectrum_option->count() > 0) options.spectrum_file = spectrum;
@@ -154,7 +179,6 @@ int main(int argc, char** argv) {
   options.depth_dose_step_cm = depth_dose_step;
   options.profiles = profiles;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
-  drevik::Console errors(stderr, nullptr, console.charset());
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
   std::unique_ptr<drevik::ProcessGroup> group;
 #ifdef DREVIK_WITH_MPI

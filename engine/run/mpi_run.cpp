@@ -2,11 +2,16 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "run/messages.h"
 
 namespace drevik {
 
@@ -37,6 +42,19 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
     int first = size_;
     MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     return first < size_ ? first : -1;
+  }
+
+  std::string first_process_bytes(const std::string& bytes) override {
+    std::uint64_t size = bytes.size();
+    MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    std::string received = rank_ == 0 ? bytes : std::string(size, '\0');
+    // In pieces that an int counts.
+    constexpr std::uint64_t kPieceBytes = 1 << 30;
+    for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
+      const auto piece = static_cast<int>(std::min(kPieceBytes, size - offset));
+      MPI_Bcast(received.data() + offset, piece, MPI_BYTE, 0, MPI_COMM_WORLD);
+    }
+    return received;
   }
 
   void abort_all() override {
@@ -80,7 +98,7 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
     MPI_Recv(received_.data(), count, MPI_DOUBLE, owner(slot), kBlockSumsTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     // Both processes set the run up alike, so the layouts agree; sums that do not fit end the run.
     if (!sums.unpack(received_)) {
-      std::fputs(" *** Error: the sums of a block from another process do not fit this run's counters\n", stderr);
+      std::fputs(_(" *** Error: the sums of a block from another process do not fit this run's counters\n"), stderr);
       abort_all();
     }
   }

@@ -13,6 +13,7 @@
 #include "foundation/lagged_fibonacci.h"
 #include "foundation/philox_streams.h"
 #include "physics/beam_quality.h"
+#include "run/messages.h"
 #include "run/ordered_merge.h"
 #include "scoring/counting_scorer.h"
 #include "scoring/expected_scorer.h"
@@ -206,9 +207,11 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
 int resolve_thread_count(int requested) { return requested > 0 ? requested : omp_get_num_procs(); }
 
 std::string run_options_text(const RunOptions& options) {
-  std::string text = options.seed ? "seed " + std::to_string(*options.seed) : std::string("fixed sequence");
-  if (options.seed) text += ", " + std::to_string(resolve_thread_count(options.threads)) + " thread(s)";
-  return text + (options.estimator == Estimator::expected ? ", estimator expected" : ", estimator counting");
+  const std::string streams =
+      options.seed ? printed(_("seed %llu, %d thread(s)"), static_cast<unsigned long long>(*options.seed),
+                             resolve_thread_count(options.threads))
+                   : std::string(_("fixed sequence"));
+  return streams + (options.estimator == Estimator::expected ? _(", estimator expected") : _(", estimator counting"));
 }
 
 std::vector<std::string> run_description_lines(const RunOptions& options) {

@@ -90,7 +90,8 @@ BeamQuality setup_beam_quality(const RunSetup& setup);
 // The number of worker threads for a requested number (0: all cores).
 int resolve_thread_count(int requested);
 
-// "seed 12, 2 thread(s), estimator counting" or "fixed sequence, estimator counting".
+// "seed 12, 2 thread(s), estimator counting" or "fixed sequence, estimator counting", in the
+// console's language.
 std::string run_options_text(const RunOptions& options);
 
 // The summary's lines on how the numbers were made: the random numbers and the estimator.

@@ -1,106 +1,212 @@
 #include "run/sweep_runner.h"
 
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/text_escape.h"
 #include "io/atomic_file.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "io/sweep_table.h"
 #include "run/failures.h"
+#include "run/messages.h"
 #include "run/prepare_run.h"
+#include "run/process_agreement.h"
 
 namespace drevik {
+
+namespace {
+
+// The run options of a row: its own seed, else the command line's; rows without either run
+// the fixed sequence (side by side, one per thread).
+RunOptions row_options(const SweepRow& row, const EngineOptions& engine_options, int threads) {
+  RunOptions options;
+  options.seed = row.seed;
+  options.estimator = engine_options.estimator;
+  if (options.seed) options.threads = threads;
+  return options;
+}
+
+// The row's extra counters: those of its counter file (its own or --counters'), then the
+// shortcuts'. Throws InputError for counters that cannot be used.
+CounterList row_counters(const SweepRow& row, const EngineOptions& engine_options) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  return requested_counters(engine_options, file);
+}
+
+// How the row is run, as its summaries state it: the random numbers, the estimator and the
+// extra counters.
+std::vector<std::string> row_run_lines(const SweepRow& row, const EngineOptions& engine_options,
+                                       const RunOptions& options, std::size_t counter_count) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  std::vector<std::string> lines = run_description_lines(options);
+  for (std::string& line : counter_description_lines(engine_options, counter_count, file)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// What differs between the row and the files of an earlier run of its name (run_files_mismatch);
+// empty when they are the row's run.
+std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path& folder,
+                               const EngineOptions& engine_options, const RunOptions& options) {
+  try {
+    const std::size_t counter_count = row_counters(row, engine_options).size();
+    return run_files_mismatch(stated_conditions(row), folder / results_file_name_text(row.conditions),
+                              row_run_lines(row, engine_options, options, counter_count), counter_count > 0);
+  } catch (const InputError& error) {
+    return error.what();  // a spectrum or counter file that cannot be read: the run reports it
+  }
+}
+
+std::string row_label(const SweepRow& row) {
+  return printed(_("line %d: %s"), row.line, escaped_for_terminal(results_file_name_text(row.conditions)).c_str());
+}
+
+}  // namespace
 
 int run_sweep(const EngineOptions& engine_options, Console& console, Console& errors, ProcessGroup& group) {
   const bool first_process = group.rank() == 0;
   const bool talk = !engine_options.quiet && first_process;
+  const std::filesystem::path& table = *engine_options.sweep_table;
+  const std::filesystem::path folder;  // the working folder, so that names stay as the table has them
   std::vector<SweepRow> rows;
   std::optional<EngineError> error;
   try {
-    rows = read_sweep_table(*engine_options.sweep_table, console.charset());
+    rows = read_sweep_table(table, console.charset());
+    // --spectrum and --counters give the rows without a file of their own theirs.
+    for (SweepRow& row : rows) {
+      if (row.error.empty() && row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
+        row.conditions.spectrum_file = engine_options.spectrum_file->string();
+      }
+      if (row.error.empty() && row.counters_file.empty() && engine_options.counters_file) {
+        row.counters_file = engine_options.counters_file->string();
+      }
+    }
+    // Names that cannot all be written end the sweep before anything runs.
+    const std::string names = sweep_names_problem(rows, table, folder);
+    if (!names.empty()) throw InputError(table.filename().string(), 0, names);
   } catch (const EngineError& e) {
     error = e;
   }
   if (failed_everywhere(group, error, errors)) return 1;
+  const int threads = resolve_thread_count(engine_options.threads.value_or(1));
   bool failed = false;
-  const std::filesystem::path folder = ".";
   std::vector<std::size_t> to_run;
+  std::string decisions;  // what this process decided, for the comparison between processes
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SweepRow& row = rows[i];
     if (!row.error.empty()) {
-      if (first_process) errors.line(" *** Error: " + row.error + "; the row was skipped.");
+      if (first_process) errors.line(" " + printed(_("*** Error: %s; the row was skipped."), row.error.c_str()));
       failed = true;
       continue;
     }
     if (!row.seed) row.seed = engine_options.seed;
-    if (row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
-      row.conditions.spectrum_file = engine_options.spectrum_file->string();
-    }
-    if (sweep_row_done(row, folder)) {
-      if (talk)
-        console.line("  line " + std::to_string(row.line) + ": " + results_file_name_text(row.conditions) +
-                     " is there already, not run again");
+    const std::filesystem::path results = folder / results_file_name_text(row.conditions);
+    const std::string mismatch =
+        row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads));
+    if (mismatch.empty()) {
+      if (talk) console.line("  " + printed(_("%s is there already, not run again"), row_label(row).c_str()));
       continue;
     }
+    std::error_code ignored;
+    if (talk && std::filesystem::is_regular_file(results, ignored)) {
+      console.line("  " +
+                   printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
+    }
     to_run.push_back(i);
+    decisions += std::to_string(i) + ' ';
+  }
+  // Every process must have read the same table and data files in the same folder, and
+  // decided the same rows; the comparison also waits for every process's decisions, so
+  // that no process finds files another has written meanwhile.
+  if (group.size() > 1) {
+    std::error_code ignored;
+    std::string more = std::filesystem::current_path(ignored).string() + '\n' + decisions + '\n';
+    // The estimator, and the seed of rows without their own.
+    SweepRow without_seed;
+    without_seed.seed = engine_options.seed;
+    for (const std::string& line : run_description_lines(row_options(without_seed, engine_options, threads))) {
+      more += line + '\n';
+    }
+    std::vector<std::filesystem::path> inputs = {table};
+    for (const SweepRow& row : rows) {
+      if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+      if (row.error.empty() && !row.counters_file.empty()) inputs.emplace_back(row.counters_file);
+    }
+    if (!same_inputs_everywhere(group, inputs_read(inputs, more), table.filename().string(), errors)) return 1;
   }
   // Rows go to the processes in turn; on each, a seeded row runs on all its threads, and
   // rows of the fixed sequence run side by side, one per thread.
-  const int threads = resolve_thread_count(engine_options.threads.value_or(1));
   std::vector<std::size_t> seeded;
   std::vector<std::size_t> fixed;
   for (std::size_t k = 0; k < to_run.size(); ++k) {
     if (static_cast<int>(k % static_cast<std::size_t>(group.size())) != group.rank()) continue;
     (rows[to_run[k]].seed ? seeded : fixed).push_back(to_run[k]);
   }
-  auto run_row = [&](SweepRow& row, const RunOptions& options) {
+  // A row that fails (its files cannot be written, a data file is bad) is reported with
+  // its line and leaves no file behind; the other rows go on. Nothing may leave a row
+  // unreported: the rows of the fixed sequence run in a parallel loop, which an exception
+  // must not leave.
+  auto run_row = [&](const SweepRow& row, const RunOptions& options) {
     const std::string name = results_file_name_text(row.conditions);
+    const std::string where = " (sweep line " + std::to_string(row.line) + ")";
+    // Files that cannot be replaced are found before the row runs.
+    std::string failure = results_place_problem(folder / name);
+    if (!failure.empty()) failure = InputError(table.filename().string(), row.line, failure).what();
     try {
-      // The row's own counter file in place of --counters; the shortcuts for every row.
-      std::optional<std::filesystem::path> counters_file;
-      if (!row.counters_file.empty()) counters_file = row.counters_file;
-      const CounterList counters = requested_counters(engine_options, counters_file);
-      std::vector<std::string> run_lines = run_description_lines(options);
-      for (const std::string& line : counter_description_lines(engine_options, counters.size(), counters_file)) {
-        run_lines.push_back(line);
-      }
-      const auto setup = prepare_run(row.conditions, {}, counters);
-      const auto result = simulate_naming_material(*setup, options);
-      // One write at a time: a write's clean-up on an interrupt knows one temporary file.
+      if (failure.empty()) {
+        const CounterList counters = row_counters(row, engine_options);
+        const auto setup = prepare_run(row.conditions, {}, counters);
+        const auto result = simulate_naming_material(*setup, options);
+        // One write at a time: a write's clean-up on an interrupt knows the files of one write.
 #pragma omp critical(run_files)
-      write_run_files(setup->conditions, folder / name, *result, run_lines);
+        {
+          try {
+            write_run_files(setup->conditions, folder / name, *result,
+                            row_run_lines(row, engine_options, options, counters.size()));
+          } catch (const std::exception& e) {
+            failure = e.what() + where;
+          }
+        }
+        if (failure.empty() && !engine_options.quiet) {
 #pragma omp critical(sweep_console)
-      if (!engine_options.quiet) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", result->cpu_seconds);
-        console.line("  line " + std::to_string(row.line) + ": " + name + " written (" + seconds + " s CPU)");
+          console.line("  " + printed(_("%s written (%.1f s CPU)"), row_label(row).c_str(), result->cpu_seconds));
+        }
       }
-    } catch (const EngineError& e) {
+    } catch (const std::exception& e) {
+      failure = e.what() + where;
+    }
+    if (!failure.empty()) {
 #pragma omp critical(sweep_console)
       {
-        errors.line(" *** Error: " + std::string(e.what()) + " (sweep line " + std::to_string(row.line) + ")");
+        errors.line(" " + printed(_("*** Error: %s; the row was skipped and left no file."), failure.c_str()));
         failed = true;
       }
     }
   };
-  for (const std::size_t i : seeded) {
-    RunOptions options;
-    options.seed = rows[i].seed;
-    options.threads = threads;
-    options.estimator = engine_options.estimator;
-    run_row(rows[i], options);
-  }
-  RunOptions fixed_options;
-  fixed_options.estimator = engine_options.estimator;
+  for (const std::size_t i : seeded) run_row(rows[i], row_options(rows[i], engine_options, threads));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-  for (std::size_t k = 0; k < fixed.size(); ++k) run_row(rows[fixed[k]], fixed_options);
+  for (std::size_t k = 0; k < fixed.size(); ++k) {
+    run_row(rows[fixed[k]], row_options(rows[fixed[k]], engine_options, threads));
+  }
   failed = group.first_failing_rank(failed) >= 0;
   if (first_process) {
+    // Only rows whose files are whole and their own go into the summary.
+    for (SweepRow& row : rows) {
+      row.finished = row.error.empty() &&
+                     row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads)).empty();
+    }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));
-      if (talk) console.line("  ---  " + std::string(kSweepSummaryFileName) + " written  ---");
+      if (talk) console.line("  " + printed(_("---  %s written  ---"), std::string(kSweepSummaryFileName).c_str()));
     } catch (const EngineError& e) {
       print_error(errors, e);
       failed = true;

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "io/atomic_file.h"
 #include "io/data_files.h"
 
 namespace drevik::testing {
@@ -46,6 +48,52 @@ void ScratchFolder::copy_data_file(const std::string& name) const {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+namespace {
+
+struct FailingDiskPlan {
+  int first_failing_write = 0;
+  int last_failing_write = 0;
+  int failing_rename = 0;
+  int rename_error = 0;
+  int writes = 0;
+  int renames = 0;
+  FileSystemCalls former{};
+};
+FailingDiskPlan failing_disk;
+
+ssize_t failing_write(int descriptor, const void* bytes, std::size_t count) {
+  const int call = ++failing_disk.writes;
+  if (call >= failing_disk.first_failing_write && call <= failing_disk.last_failing_write) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return failing_disk.former.write(descriptor, bytes, count);
+}
+
+int failing_rename(const char* from, const char* to) {
+  if (++failing_disk.renames == failing_disk.failing_rename) {
+    errno = failing_disk.rename_error;
+    return -1;
+  }
+  return failing_disk.former.rename(from, to);
+}
+
+}  // namespace
+
+FailingDisk::FailingDisk(int first_failing_write, int last_failing_write, int failing_rename, int rename_error) {
+  failing_disk = {first_failing_write > 0 ? first_failing_write : 1 << 30,
+                  last_failing_write,
+                  failing_rename,
+                  rename_error,
+                  0,
+                  0,
+                  set_file_system_calls({failing_write, drevik::testing::failing_rename})};
+}
+
+FailingDisk::~FailingDisk() { set_file_system_calls(failing_disk.former); }
+
+int FailingDisk::writes() { return failing_disk.writes; }
+
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -53,16 +101,35 @@ std::string read_file(const std::filesystem::path& file) {
   return text.str();
 }
 
+void write_read_only(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+}
+
+CapturedStream::CapturedStream() : file_(std::tmpfile()) {}
+
+CapturedStream::~CapturedStream() { std::fclose(file_); }
+
+std::string CapturedStream::text() const {
+  std::fflush(file_);
+  std::string text;
+  std::rewind(file_);
+  char buffer[4096];
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, got);
+  return text;
+}
+
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input,
-                             const std::string& environment) {
+                             const std::string& environment, const std::string& arguments) {
   const auto input_file = folder / ".stdin";
   const auto output_file = folder / ".stdout";
   {
     std::ofstream out(input_file, std::ios::binary);
     out << input;
   }
-  const std::string command =
-      "cd '" + folder.string() + "' && env " + environment + " '" + DREVIK_ENGINE_PATH + "' < .stdin > .stdout 2>&1";
+  const std::string command = "cd '" + folder.string() + "' && env " + environment + " '" + DREVIK_ENGINE_PATH + "' " +
+                              arguments + " < .stdin > .stdout 2>&1";
   const int status = std::system(command.c_str());
   EngineRun run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

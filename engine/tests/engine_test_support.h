@@ -1,6 +1,7 @@
 // Helpers shared by the engine's tests: scratch folders and running the engine.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -28,15 +29,30 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// While it lives, the engine's writes fail as on a full disc (ENOSPC) from write call number
+// first_failing_write to last_failing_write (counted from 1; 0: none fails), and rename call
+// number failing_rename fails with rename_error. The calls are counted from its start.
+class FailingDisk {
+ public:
+  explicit FailingDisk(int first_failing_write, int last_failing_write = 1 << 30, int failing_rename = 0,
+                       int rename_error = 0);
+  ~FailingDisk();
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+  // How many write calls were made (the failing ones included).
+  [[nodiscard]] static int writes();
+};
+
 struct EngineRun {
   int exit_status = -1;
   std::string output;  // what the engine wrote on its console (stdout and stderr)
 };
 
-// Runs the Drevik executable in the folder with the given standard input and
-// environment assignments (for example "LC_ALL=C").
+// Runs the Drevik executable in the folder with the given standard input, environment
+// assignments (for example "LC_ALL=C") and command-line arguments (put into the shell command as
+// they are).
 EngineRun run_engine_program(const std::filesystem::path& folder, const std::string& input = "",
-                             const std::string& environment = "LC_ALL=C.UTF-8");
+                             const std::string& environment = "LC_ALL=C.UTF-8", const std::string& arguments = "");
 
 // Runs the Drevik executable in the folder with the given command-line arguments (put
 // into the shell command as they are) and no standard input; standard output and
@@ -52,6 +68,24 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
                                     const std::string& launcher = "");
 
 std::string read_file(const std::filesystem::path& file);
+
+// Writes a file that no one may write (mode 0444).
+void write_read_only(const std::filesystem::path& file, const std::string& bytes);
+
+// A console's stream that keeps what was written, for runs made in the test's process.
+class CapturedStream {
+ public:
+  CapturedStream();
+  ~CapturedStream();
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+  [[nodiscard]] std::FILE* file() const { return file_; }
+  // Everything written so far.
+  [[nodiscard]] std::string text() const;
+
+ private:
+  std::FILE* file_;
+};
 
 // Whether the folder holds a temporary file of an unfinished write (".name.tmp-XXXXXX").
 bool has_temporary_file(const std::filesystem::path& folder);

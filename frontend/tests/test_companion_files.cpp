@@ -38,7 +38,11 @@ class TestCompanionFiles : public QObject {
   void names_data();
   void names();
   void sigma_file();
+  void sigma_file_refused_data();
+  void sigma_file_refused();
   void summary_file_reads();
+  void summary_of_the_results_file_data();
+  void summary_of_the_results_file();
   void summary_file_errors_data();
   void summary_file_errors();
   void summary_from_counts_by_hand();
@@ -80,22 +84,55 @@ void TestCompanionFiles::names() {
 }
 
 void TestCompanionFiles::sigma_file() {
+  const QString results_path = scratch_.filePath("run.csv");
+  QVERIFY(viewer_test::write_file(results_path, viewer_test::results_file_text(150)));
+  const auto results = read_results_file(results_path);
+  QVERIFY(results);
   QString problem = "left over";
-  QVERIFY(!read_sigma_file(scratch_.filePath("absent_sigma.csv"), 300, &problem));
+  QVERIFY(!read_sigma_file(scratch_.filePath("absent_sigma.csv"), *results, &problem));
   QVERIFY(problem.isEmpty());  // absent is no problem: the counts give the bands
 
   const QString path = scratch_.filePath("run_sigma.csv");
   QVERIFY(viewer_test::write_file(path, viewer_test::results_file_text(150)));
-  const auto sigma = read_sigma_file(path, 300, &problem);
-  QVERIFY(sigma);
+  const auto sigma = read_sigma_file(path, *results, &problem);
+  QVERIFY2(sigma, qPrintable(problem));
   QCOMPARE(sigma->rows.loaded_row_count, 300);
+}
 
-  QVERIFY(!read_sigma_file(path, 160, &problem));
-  QVERIFY2(problem.contains("run_sigma.csv") && problem.contains("300") && problem.contains("160"),
-           qPrintable(problem));
-  QVERIFY(viewer_test::write_file(path, viewer_test::results_file_text(150).chopped(20)));
-  QVERIFY(!read_sigma_file(path, 300, &problem));
-  QVERIFY2(problem.contains("run_sigma.csv"), qPrintable(problem));
+// A _sigma.csv that is not the results file's own, or holds no uncertainties, is refused with
+// the reason; the bands then come from the counts.
+void TestCompanionFiles::sigma_file_refused_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("reason");
+  const QByteArray own = viewer_test::results_file_text(150);
+  // The file with the incident field of the 1 keV row replaced.
+  auto with_field = [&own](const QByteArray& field) {
+    const qsizetype start = own.indexOf("\r\n   1.0,") + 9;
+    return QByteArray(own).replace(start, own.indexOf(',', start) - start, field);
+  };
+  QTest::newRow("another run's conditions")
+      << QByteArray(own).replace("Tube potential =  150.0", "Tube potential =   80.0")
+      << "states other conditions than the results file (line 2: \" Tube potential =   80.0 [kV]\")";
+  QTest::newRow("another row count") << viewer_test::results_file_text(150, 160)
+                                     << "has 160 rows, the results file 300";
+  QTest::newRow("cut short") << own.chopped(20) << "cannot be read";
+  QTest::newRow("huge") << with_field("1e308") << "holds \"1e308\"";
+  QTest::newRow("beyond a double") << with_field("1e999") << "holds \"1e999\"";
+  QTest::newRow("not a number") << with_field("nan") << "holds \"nan\"";
+  QTest::newRow("negative") << with_field("-1") << "holds \"-1\"";
+}
+
+void TestCompanionFiles::sigma_file_refused() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, reason);
+  const QString results_path = scratch_.filePath("run.csv");
+  QVERIFY(viewer_test::write_file(results_path, viewer_test::results_file_text(150)));
+  const auto results = read_results_file(results_path);
+  const QString path = scratch_.filePath("run_sigma.csv");
+  QVERIFY(viewer_test::write_file(path, text));
+  QString problem;
+  QVERIFY(!read_sigma_file(path, *results, &problem));
+  QVERIFY2(problem.startsWith("run_sigma.csv ") && problem.contains(reason), qPrintable(problem));
 }
 
 void TestCompanionFiles::summary_file_reads() {
@@ -123,6 +160,59 @@ void TestCompanionFiles::summary_file_reads() {
   const std::optional<SummaryTable> wider = read_summary_file(path, &problem);
   QVERIFY2(wider, qPrintable(problem));
   QCOMPARE(wider->rows[5].mean_kev_total.sd, std::optional<double>(0.25));
+}
+
+// A summary beside a results file is used only when it is that file's own: the same condition
+// lines, and counts that are the sums of the results file's columns.
+void TestCompanionFiles::summary_of_the_results_file_data() {
+  QTest::addColumn<QString>("estimator");
+  QTest::addColumn<QString>("changed_line");   // a condition line replaced, or empty
+  QTest::addColumn<double>("primary_offset");  // added to the 10 cm primary count
+  QTest::addColumn<QString>("refusal");        // part of the message; empty: accepted
+  QTest::newRow("its own") << "counting" << QString() << 0.0 << QString();
+  QTest::newRow("other conditions") << "counting"
+                                    << " Tube potential =   80.0 [kV]" << 0.0
+                                    << "states other conditions than the results file (line 2";
+  QTest::newRow("no condition lines") << "counting"
+                                      << "drop" << 0.0 << "(line 1";
+  QTest::newRow("another seed") << "counting" << QString() << 50.0
+                                << "its 10 cm counts (170373) are not the sums of the results file's (170323)";
+  QTest::newRow("expected counts rounded") << "expected (exact primaries)" << QString() << 40.0 << QString();
+  QTest::newRow("expected counts of another run")
+      << "expected (exact primaries)" << QString() << 200.0 << "another seed, estimator or run";
+}
+
+void TestCompanionFiles::summary_of_the_results_file() {
+  QFETCH(QString, estimator);
+  QFETCH(QString, changed_line);
+  QFETCH(double, primary_offset);
+  QFETCH(QString, refusal);
+  const QString results_path = scratch_.filePath("own.csv");
+  QVERIFY(viewer_test::write_file(results_path, viewer_test::results_file_text(150, 160)));
+  const auto results = read_results_file(results_path);
+  QVERIFY(results);
+  QByteArray text = viewer_test::summary_file_text(150, 160, estimator.toLatin1());
+  if (changed_line == "drop") {
+    while (text.contains("# condition:")) {
+      const qsizetype start = text.indexOf("# condition:");
+      text.remove(start, text.indexOf('\n', start) + 1 - start);
+    }
+  } else if (!changed_line.isEmpty()) {
+    text.replace(" Tube potential =  150.0 [kV]", changed_line.toLatin1());
+  }
+  // The 10 cm row's primary count moved by the offset.
+  const qsizetype row = text.indexOf("\n10,") + 4;
+  const qsizetype end = text.indexOf(',', row);
+  text.replace(row, end - row, QByteArray::number(text.mid(row, end - row).toDouble() + primary_offset, 'g', 6));
+  const QString path = scratch_.filePath("own_summary.csv");
+  QVERIFY(viewer_test::write_file(path, text));
+  QString problem;
+  const std::optional<SummaryTable> table = read_summary_file(path, &problem, results.get());
+  QCOMPARE(bool(table), refusal.isEmpty());
+  QVERIFY2(problem.contains(refusal) && (refusal.isEmpty() || problem.startsWith("own_summary.csv ")),
+           qPrintable(problem));
+  // Without a results file to compare with, the same text reads.
+  QVERIFY2(read_summary_file(path, &problem), qPrintable(problem));
 }
 
 void TestCompanionFiles::summary_file_errors_data() {
@@ -158,7 +248,10 @@ void expect_read_failure(const QTemporaryDir& scratch, const QString& name, Read
   QVERIFY2(problem.startsWith(name + ", ") && problem.contains(expected), qPrintable(problem));
 }
 
-void TestCompanionFiles::summary_file_errors() { expect_read_failure(scratch_, "bad_summary.csv", read_summary_file); }
+void TestCompanionFiles::summary_file_errors() {
+  expect_read_failure(scratch_, "bad_summary.csv",
+                      [](const QString& path, QString* problem) { return read_summary_file(path, problem); });
+}
 
 // Three bins at 0.5, 1.0 and 1.5 keV; the expected values are worked out by hand.
 void TestCompanionFiles::summary_from_counts_by_hand() {
@@ -257,6 +350,11 @@ void TestCompanionFiles::tab_text_and_display() {
   QCOMPARE(format_measured({78500000.0, 8860.02}), QString("78500000 ± 8860"));
   QCOMPARE(format_measured({1.0, 0.0}), QString("1 ± 0"));
   QCOMPARE(format_measured({std::nullopt, std::nullopt}), QString("–"));
+  // Beyond six decimals or from 1e12 on: powers of ten, never hundreds of digits.
+  QCOMPARE(format_measured({0.5, 4.9e-324}), QString("5.00000000000e-01 ± 4.9e-324"));
+  QCOMPARE(format_measured({1234.5678, 1.2e-7}), QString("1.23456780000e+03 ± 1.2e-07"));
+  QCOMPARE(format_measured({3.0e15, 2.0e13}), QString("3.000e+15 ± 2.0e+13"));
+  QCOMPARE(format_measured({2.0, 1e308}), QString("2.0e+00 ± 1.0e+308"));
 }
 
 namespace {

@@ -21,6 +21,7 @@ const QString kTubeMessage = QString::fromUtf8(" 管電圧が最大値を超え�
 const QString kFieldMessage = QString::fromUtf8(" 照射野がファントムサイズを超えています ");
 const QString kEmptyMessage = QString::fromUtf8("入力されていない項目があります");
 const QString kLongNameMessage = QString::fromUtf8("結果保存ファイル名が長すぎます");
+const QString kCompanionNameMessage = QString::fromUtf8("結果保存ファイル名 ");
 
 QByteArray read_file(const QString& path) {
   QFile file(path);
@@ -211,6 +212,17 @@ void TestConditionsWindow::confirm_cases_data() {
   QTest::newRow("long Japanese name refused")
       << "Text8" << QString::fromUtf8("ファントム内散乱線スペクトル計算結果_run_0001") << "10" << kLongNameMessage << 0
       << QByteArray();
+  // A name ending like a companion file would be taken for another run's companion.
+  QTest::newRow("name ending _sigma refused") << "Text8"
+                                              << "run1_sigma"
+                                              << "10" << kCompanionNameMessage << 0 << QByteArray();
+  QTest::newRow("name ending _SUMMARY refused") << "Text8"
+                                                << "run1_SUMMARY"
+                                                << "10" << kCompanionNameMessage << 0 << QByteArray();
+  QTest::newRow("sigma inside a name passes") << "Text8"
+                                              << "sigma_run"
+                                              << "10"
+                                              << "" << 10 << QByteArray("sigma_run.csv");
 }
 
 void TestConditionsWindow::confirm_cases() {
@@ -242,6 +254,9 @@ void TestConditionsWindow::confirm_cases() {
     QCOMPARE(seen.size(), 1);
     if (message == kLongNameMessage) {
       QVERIFY2(seen[0].text.startsWith(message) && seen[0].text.contains("30"), qPrintable(seen[0].text));
+    } else if (message == kCompanionNameMessage) {
+      QVERIFY2(seen[0].text.startsWith(message + text + ".csv ") && seen[0].text.contains("_sigma.csv"),
+               qPrintable(seen[0].text));
     } else {
       QCOMPARE(seen[0].text, message);
     }

@@ -43,17 +43,6 @@ namespace {
 const QString no_file_chosen = QStringLiteral("ファイルを選んで下さい");
 const QString file_unreadable = QStringLiteral("ファイルが正しく読み込めません");
 
-QByteArray summary_file_text() {
-  QByteArray text =
-      "# made for the viewer's tests\n"
-      "depth_cm,primary,primary_sd,scatter,scatter_sd,total,total_sd,scatter_to_primary,scatter_to_primary_sd,"
-      "mean_kev_primary,mean_kev_primary_sd,mean_kev_scatter,mean_kev_scatter_sd,mean_kev_total,mean_kev_total_sd\n";
-  for (const char* depth : {"0", "2", "5", "10", "15", "20"}) {
-    text += QByteArray(depth) + ",1000,31.6,500,22.4,1500,38.7,0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25\n";
-  }
-  return text;
-}
-
 // The pixels of a light shade of red, as a band around the total leaves on white.
 int band_pixels(const QImage& image) {
   int count = 0;
@@ -146,9 +135,9 @@ void TestResultsViewer::initTestCase() {
   QVERIFY(QFile::copy(QString(VELMORA_TEST_DATA_DIR) + "/nine_lines.csv", root.filePath("short.csv")));
   QVERIFY(write_file(root.filePath("sub/inner.csv"), viewer_test::results_file_text(80)));
   // Companions: run150.csv has both (not listed as results files); RUN300.CSV has none; the
-  // standard deviations beside inner.csv do not match its rows.
+  // standard deviations beside inner.csv are of other conditions.
   QVERIFY(write_file(root.filePath("run150_sigma.csv"), viewer_test::sigma_file_text(150, 0.2)));
-  QVERIFY(write_file(root.filePath("run150_summary.csv"), summary_file_text()));
+  QVERIFY(write_file(root.filePath("run150_summary.csv"), viewer_test::summary_file_text(150)));
   QVERIFY(write_file(root.filePath("OTHER_SIGMA.CSV"), viewer_test::sigma_file_text(10, 0.1)));
   QVERIFY(write_file(root.filePath("sub/inner_sigma.csv"), viewer_test::sigma_file_text(5, 0.1)));
   // Two drives: the machine's top and the test's folder, which holds the working folder.
@@ -527,12 +516,16 @@ void TestResultsViewer::bands_and_summary_with_companions() {
   QVERIFY(summary->ui()->source_label->text().contains("run150_summary.csv"));
   QCOMPARE(summary->ui()->summary_table->rowCount(), 6);
   QCOMPARE(summary->ui()->summary_table->item(3, 0)->text(), QString("10"));
-  QCOMPARE(summary->ui()->summary_table->item(3, 1)->text(), QString("1000 ± 32"));
+  double primary_10 = 0;
+  for (int n = 1; n <= 300; ++n) primary_10 += loaded_->results.loaded_tally[4][1][n];
+  const double primary_10_sd = QByteArray::number(std::sqrt(primary_10), 'g', 6).toDouble();
+  QCOMPARE(summary->ui()->summary_table->item(3, 1)->text(), format_measured({primary_10, primary_10_sd}));
   QCOMPARE(summary->ui()->summary_table->item(3, 4)->text(), QString("0.500 ± 0.019"));
   summary->ui()->copy_button->click();
   const QStringList copied = QApplication::clipboard()->text().split('\n');
-  QCOMPARE(copied[4].split('\t'), (QStringList{"10", "1000", "31.6", "500", "22.4", "1500", "38.7", "0.5", "0.0194",
-                                               "60.5", "0.3", "45.25", "0.4", "55.4", "0.25"}));
+  QCOMPARE(copied[4].split('\t').mid(0, 3),
+           (QStringList{"10", QString::number(primary_10, 'g', 12), QString::number(primary_10_sd, 'g', 12)}));
+  QCOMPARE(copied[4].split('\t').mid(7), (QStringList{"0.5", "0.0194", "60.5", "0.3", "45.25", "0.4", "55.4", "0.25"}));
   // The summary goes with the viewer.
   viewer_->hide();
   QVERIFY(!summary->isVisible());
@@ -552,14 +545,15 @@ void TestResultsViewer::bands_and_summary_without_companions() {
   for (int n = 1; n <= 600; ++n) primary_0 += loaded_->results.loaded_tally[1][1][n];
   QCOMPARE(summary->ui()->summary_table->item(0, 1)->text(), format_measured({primary_0, std::sqrt(primary_0)}));
 
-  // Reading another file refreshes the open summary; standard deviations that do not match
-  // the file's rows are not used, and the note says why.
+  // Reading another file refreshes the open summary; standard deviations of other conditions
+  // are not used, and the note says why.
   QVERIFY(read_file("run150.csv").isEmpty());
   QVERIFY(summary->ui()->source_label->text().contains("run150_summary.csv"));
   viewer_->set_folder_path(root_.filePath("sub"));
   QVERIFY(read_file("inner.csv").isEmpty());
   QVERIFY(!loaded_->sigma);
-  QVERIFY2(note->text().contains("inner_sigma.csv has 10 rows"), qPrintable(note->text()));
+  QVERIFY2(note->text().contains("inner_sigma.csv states other conditions than the results file (line 2"),
+           qPrintable(note->text()));
 }
 
 void TestResultsViewer::figures_through_keys_and_menu() {

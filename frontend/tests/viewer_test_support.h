@@ -97,6 +97,35 @@ inline QByteArray sigma_file_text(double kv, double share) {
   return text;
 }
 
+// The summary beside results_file_text(kv, rows) as the engine writes it: the condition lines
+// as '#' lines, the estimator, the heading, then per depth the sums of the file's primary,
+// scatter and total columns with their Poisson uncertainties (the ratio and the mean energies
+// made up).
+inline QByteArray summary_file_text(double kv, int rows = -1, const QByteArray& estimator = "counting") {
+  if (rows < 0) rows = int(2 * kv);
+  QByteArray text = "# Per-depth summary, made for the viewer's tests\n";
+  for (const QString& line : condition_lines(kv)) text += "# condition:" + line.toLatin1() + '\n';
+  text += "# estimator: " + estimator + '\n';
+  text +=
+      "depth_cm,primary,primary_sd,scatter,scatter_sd,total,total_sd,scatter_to_primary,scatter_to_primary_sd,"
+      "mean_kev_primary,mean_kev_primary_sd,mean_kev_scatter,mean_kev_scatter_sd,mean_kev_total,mean_kev_total_sd\n";
+  static const char* depths[6] = {"0", "2", "5", "10", "15", "20"};
+  for (int d = 0; d < 6; ++d) {
+    double primary = 0, scatter = 0;
+    for (int bin = 1; bin <= rows; ++bin) {
+      const Row row = synthetic_row(bin, kv);
+      primary += row.primary[d];
+      scatter += row.scatter[d];
+    }
+    text += depths[d];
+    for (const double sum : {primary, scatter, primary + scatter}) {
+      text += ',' + QByteArray::number(sum, 'g', 6) + ',' + QByteArray::number(std::sqrt(sum), 'g', 6);
+    }
+    text += ",0.5,0.0194,60.5,0.3,45.25,0.4,55.4,0.25\n";
+  }
+  return text;
+}
+
 inline bool write_file(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();

@@ -22,8 +22,8 @@
 namespace drevik {
 namespace {
 
-using drevik::testing::read_file;
 using drevik::testing::has_temporary_file;
+using drevik::testing::read_file;
 using drevik::testing::ScratchFolder;
 
 RunConditions default_conditions(const std::string& name = "run1.csv") { return default_run_conditions(1.0e6F, name); }
@@ -262,6 +262,67 @@ TEST(ReadRunFiles, RefusesBadFilesNamingFileAndLine) {
   }
 }
 
+// An earlier run's files are taken as the run of a sweep row only when they are whole and are
+// the files of the row's conditions, seed and estimator; anything else is named.
+TEST(RunFilesMismatch, TakesOnlyWholeFilesOfTheSameRun) {
+  const std::vector<std::string> run_lines = {
+      "random numbers: seed 5 (Philox4x32-10 streams, 65536 histories per block)", "estimator: counting"};
+  const RunConditions conditions = default_conditions("run1.csv");
+  auto result = std::make_unique<RunResult>();
+  result->tallies.counter_tally[4][kPrimary][100] = 7.0;
+  result->deviations.counter_tally[4][kPrimary][100] = 2.6;
+  const struct {
+    const char* what;
+    const char* file;  // the file changed; empty: none
+    std::string (*change)(const std::string& text);
+    const char* mismatch;  // empty: taken as done
+  } cases[] = {
+      {"whole", "", nullptr, ""},
+      {"results missing", "run1.csv", nullptr, "run1.csv is missing or unreadable"},
+      {"sigma missing", "run1_sigma.csv", nullptr, "run1_sigma.csv is missing or unreadable"},
+      {"summary missing", "run1_summary.csv", nullptr, "run1_summary.csv is missing or unreadable"},
+      {"beam file missing", "run1_beam.csv", nullptr, "run1_beam.csv is missing"},
+      {"results of blank lines", "run1.csv", [](const std::string&) { return std::string(311 * 2, '\n'); },
+       "run1.csv states other conditions"},
+      {"results of other conditions", "run1.csv",
+       [](const std::string& text) { return std::string(text).replace(text.find(" 150.0"), 6, "  80.0"); },
+       "run1.csv states other conditions"},
+      {"results cut short", "run1.csv", [](const std::string& text) { return text.substr(0, text.size() - 30); },
+       "run1.csv is not whole"},
+      {"results with a row too many", "run1.csv",
+       [](const std::string& text) { return text + text.substr(text.rfind("\r\n", text.size() - 3) + 2); },
+       "run1.csv is not whole"},
+      {"sigma with a word", "run1_sigma.csv",
+       [](const std::string& text) { return std::string(text).replace(text.rfind(",0"), 2, ",x"); },
+       "run1_sigma.csv is not whole"},
+      {"summary of other conditions", "run1_summary.csv",
+       [](const std::string& text) { return std::string(text).replace(text.find("by Tucker"), 9, "by Birch "); },
+       "run1_summary.csv states other conditions"},
+      {"summary of another seed", "run1_summary.csv",
+       [](const std::string& text) { return std::string(text).replace(text.find("seed 5"), 6, "seed 6"); },
+       "run1_summary.csv was made another way (random numbers: seed 5 expected)"},
+      {"summary of another estimator", "run1_summary.csv",
+       [](const std::string& text) {
+         return std::string(text).replace(text.find("estimator: counting"), 19, "estimator: expected");
+       },
+       "run1_summary.csv was made another way (estimator: counting expected)"},
+      {"summary without its rows", "run1_summary.csv",
+       [](const std::string& text) { return text.substr(0, text.find("depth_cm")); }, "run1_summary.csv is not whole"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    const auto results = folder.path() / "run1.csv";
+    write_run_files(conditions, results, *result, run_lines);
+    if (*c.file != '\0') {
+      const auto file = folder.path() / c.file;
+      const std::string text = read_file(file);
+      std::filesystem::remove(file);
+      if (c.change != nullptr) folder.write(c.file, c.change(text));
+    }
+    EXPECT_EQ(run_files_mismatch(conditions, results, run_lines), c.mismatch) << c.what;
+  }
+}
+
 TEST(BeamFile, LongFormWithTheBackscatterFactorsUncertainty) {
   auto result = std::make_unique<RunResult>();
   result->beam = {2.5, 3.75, 2.5 / 3.75, 0.08, 42.0, 31.5, 0.02};
@@ -305,9 +366,8 @@ TEST(WriteResultsFile, TheEngineUnderAFileSizeLimitReportsTheWriteAndKeepsTheOld
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   setrlimit(RLIMIT_FSIZE, &former);
   EXPECT_EQ(run.exit_status, 1) << run.output;
-  EXPECT_NE(
-      run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
-      std::string::npos)
+  EXPECT_NE(run.output.find(" *** Error: run1.csv: cannot write the file: " + std::string(std::strerror(EFBIG))),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(read_file(folder.path() / "run1.csv"), "older results\r\n");
   EXPECT_FALSE(has_temporary_file(folder.path()));
@@ -319,8 +379,10 @@ TEST(WriteResultsFile, TheEngineReportsAnUnwritableNameAndEndsWithStatusOne) {
   for (const char* name : {"MUs_202202.data", "water.dat"}) folder.copy_data_file(name);
   const auto run = drevik::testing::run_engine_program(folder.path(), "\n\n");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.output.find("missing/run1"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find(std::strerror(ENOENT)), std::string::npos) << run.output;
+  // Refused before the run, with the line that named it.
+  EXPECT_NE(run.output.find("B2F.dat, line 11: cannot write missing/run1.csv: the folder missing does not exist"),
+            std::string::npos)
+      << run.output;
   EXPECT_FALSE(has_temporary_file(folder.path()));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
 }

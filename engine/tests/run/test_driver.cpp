@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -42,8 +47,21 @@ std::vector<std::string> files_left(const std::filesystem::path& folder) {
 }
 
 std::string masked_times(std::string transcript) {
-  static const std::regex time_field("(計算(開始|終了)時刻 =)[ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2}");
+  static const std::regex time_field("((計算(開始|終了)時刻 |(Start|End) time +)=)[ 0-9]{2}:[ 0-9]{2}:[ 0-9]{2}");
   return std::regex_replace(transcript, time_field, "$1hh:mm:ss");
+}
+
+bool is_ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool has_shift_jis_locale() { return std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") == 0; }
+
+// The test's golden file, or, with DREVIK_UPDATE_GOLDEN set, the text written as the new one.
+std::string golden_text(const std::string& name, const std::string& text) {
+  const std::filesystem::path golden = std::filesystem::path(DREVIK_TEST_DATA_DIR) / name;
+  if (std::getenv("DREVIK_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << text;
+  return read_file(golden);
 }
 
 TEST(Dialogue, EchoOfTheFrontEndDefaults) {
@@ -108,16 +126,54 @@ TEST(Dialogue, TimeAndFinalLines) {
 }
 
 TEST(EngineProgram, DefaultRunTranscript) {
-  // The front end's defaults at 100 photons per cm2, so the run stays short.
+  // The front end's defaults at 100 photons per cm2, so the run stays short. Japanese, the
+  // console's own language, is the same run whether asked for or not.
   const ScratchFolder folder;
   folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
   const auto run = run_engine_program(folder.path(), "typed before Enter\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  const std::filesystem::path golden = std::filesystem::path(DREVIK_TEST_DATA_DIR) / "spine_default_transcript.txt";
-  if (std::getenv("DREVIK_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden, std::ios::binary) << masked_times(run.output);
+  EXPECT_EQ(masked_times(run.output), golden_text("spine_default_transcript.txt", masked_times(run.output)));
+  const auto asked = run_engine_program(folder.path(), "typed before Enter\n", "LC_ALL=C.UTF-8", "--language ja");
+  EXPECT_EQ(masked_times(asked.output), masked_times(run.output));
+}
+
+// The English console: the dialogue from the catalogue with both waits for Enter, the same ASCII
+// bytes under every locale (a LANGUAGE of the environment does not count), and the same files.
+TEST(EngineProgram, EnglishTranscriptUnderEveryLocale) {
+  const ScratchFolder japanese;
+  japanese.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+  ASSERT_EQ(run_engine_program(japanese.path(), "\n\n").exit_status, 0);
+  std::vector<std::string> locales = {"LC_ALL=C", "LC_ALL=C.UTF-8", "LC_ALL=C.UTF-8 LANGUAGE=ja", "LC_ALL=POSIX"};
+  if (has_shift_jis_locale()) locales.push_back("LC_ALL=ja_JP.SJIS");
+  for (const std::string& locale : locales) {
+    const ScratchFolder folder;
+    folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+    const auto run = run_engine_program(folder.path(), "typed before Enter\n", locale, "--language en");
+    EXPECT_EQ(run.exit_status, 0) << locale << run.output;
+    EXPECT_TRUE(is_ascii(run.output)) << locale << run.output;
+    EXPECT_EQ(masked_times(run.output), golden_text("spine_default_transcript_en.txt", masked_times(run.output)))
+        << locale;
+    for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_beam.csv"}) {
+      EXPECT_EQ(read_file(folder.path() / name), read_file(japanese.path() / name)) << locale << " " << name;
+    }
   }
-  EXPECT_EQ(masked_times(run.output), read_file(golden));
+}
+
+// Without its catalogue the engine says so and speaks Japanese.
+TEST(EngineProgram, EnglishWithoutTheCatalogueStaysJapanese) {
+  if (std::filesystem::exists(std::filesystem::path(DREVIK_INSTALL_LOCALE_DIR) / "en/LC_MESSAGES/drevik.mo")) {
+    GTEST_SKIP() << "a catalogue is installed under " << DREVIK_INSTALL_LOCALE_DIR;
+  }
+  const ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "bin");
+  std::filesystem::copy_file(DREVIK_ENGINE_PATH, folder.path() / "bin" / "Drevik");
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000000."));
+  const std::string command = "cd '" + folder.path().string() + "' && LC_ALL=C.UTF-8 bin/Drevik --language en " +
+                              "< /dev/null > out.txt 2> errors.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(read_file(folder.path() / "errors.txt").find("drevik.mo) was not found"), std::string::npos);
+  EXPECT_NE(read_file(folder.path() / "out.txt").find("モンテカルロシミュレーション"), std::string::npos);
 }
 
 TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
@@ -133,7 +189,7 @@ TEST(EngineProgram, SaysWhenTheResultsNameIsCut) {
 }
 
 TEST(EngineProgram, ShiftJisConsole) {
-  if (std::system("locale -a 2>/dev/null | grep -qi '^ja_JP.sjis$'") != 0) {
+  if (!has_shift_jis_locale()) {
     GTEST_SKIP() << "no ja_JP.SJIS locale (localedef -f SHIFT_JIS -i ja_JP ja_JP.SJIS)";
   }
   const ScratchFolder folder;
@@ -176,6 +232,9 @@ TEST(EngineProgram, BadRunConditionsStopWithAMessage) {
       {replace_line(4, "-01.000"), "B2F.dat, line 4", true},
       {replace_line(6, "-010.0"), "B2F.dat, line 6: field diameter", true},
       {replace_line(11, "    "), "B2F.dat, line 11: the results file name is blank", true},
+      // A results name ending like a companion would overwrite another run's companion.
+      {replace_line(11, "run0_sigma.csv"),
+       "B2F.dat, line 11: the results file name \"run0_sigma.csv\" ends like a companion file", true},
       // A fluence whose photon count overflows: refused before anything is written.
       {replace_line(7, "1e38"),
        "B2F.dat, line 7: incident photons per cm2 1e+38 over a field of 10 cm make inf photon histories", true},
@@ -276,6 +335,30 @@ TEST(CommandLine, WithOptionsTheRunTalksButNeverWaits) {
   }
 }
 
+// In English the option run's console is ASCII but for the names the user gave: the results
+// name (cut to its field here) and the spectrum file.
+TEST(CommandLine, EnglishConsoleIsAsciiButForTheNamesGiven) {
+  const ScratchFolder folder;
+  folder.write("c.dat", default_conditions("計算結果のとても長い名前.csv", "0000000010."));
+  folder.write("スペクトル.txt", "20.0 0\n60.0 2.5e5\n99.8 0\n");
+  const auto run =
+      drevik::testing::run_engine_command(folder.path(), "--language en --conditions c.dat --spectrum スペクトル.txt");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  std::string output = run.output;
+  EXPECT_NE(output.find("the results file name is longer than 30 bytes and is cut to \"計算結果のとても長い\""),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Incident X-ray spectrum: from the file スペクトル.txt"), std::string::npos) << output;
+  EXPECT_NE(output.find("---  fixed sequence, estimator counting  ---"), std::string::npos) << output;
+  EXPECT_NE(output.find(" ---  Results saved in 計算結果のとても長い ---"), std::string::npos) << output;
+  for (const std::string name : {"計算結果のとても長い", "スペクトル.txt"}) {
+    for (std::size_t at = output.find(name); at != std::string::npos; at = output.find(name))
+      output.erase(at, name.size());
+  }
+  EXPECT_TRUE(is_ascii(output)) << output;
+  EXPECT_EQ(run.errors, "");
+}
+
 TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
   const struct {
     const char* arguments;
@@ -287,6 +370,9 @@ TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
       {"--seed", "--seed"},
       {"--conditions missing.dat", "missing.dat: cannot open"},
       {"--quiet --conditions bad.dat", "bad.dat, line 1: tube voltage 350 kV"},
+      // Threads cost memory each: a few per core at most.
+      {"--threads 9999", "--threads: expected a number of threads from 1 to "},
+      {"--sweep t.csv --output x.csv", "--output excludes --sweep"},
   };
   for (const auto& c : cases) {
     const ScratchFolder folder;
@@ -300,6 +386,137 @@ TEST(CommandLine, BadOptionsAndInputEndWithAMessageOnStandardError) {
     std::vector<std::string> left = files_left(folder.path());
     std::erase(left, "bad.dat");
     EXPECT_TRUE(left.empty()) << c.arguments;
+  }
+}
+
+// What --output names must be a regular file the run may replace, and not an input of the run
+// nor a companion's name; refused before the run, with the file left as it was.
+TEST(CommandLine, RefusesOutputsItMustNotWrite) {
+  const struct {
+    const char* what;
+    const char* output;
+    void (*make)(const std::filesystem::path& folder);
+    const char* message;
+  } cases[] = {
+      {"a link to /dev/null", "null.csv",
+       [](const auto& folder) { std::filesystem::create_symlink("/dev/null", folder / "null.csv"); },
+       "--output: null.csv is a symbolic link"},
+      {"/dev/null itself", "/dev/null", [](const auto&) {}, "--output: /dev/null is not a regular file"},
+      {"a FIFO", "f.csv", [](const auto& folder) { mkfifo((folder / "f.csv").c_str(), 0644); },
+       "--output: f.csv is not a regular file"},
+      {"a folder", "d.csv", [](const auto& folder) { std::filesystem::create_directory(folder / "d.csv"); },
+       "--output: d.csv is a folder"},
+      {"a folder that does not exist", "missing/r.csv", [](const auto&) {},
+       "--output: cannot write missing/r.csv: the folder missing does not exist"},
+      {"a read-only results file", "run1.csv",
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1.csv", "kept"); },
+       "--output: run1.csv is read-only"},
+      {"a read-only companion", "run1.csv",
+       [](const auto& folder) { drevik::testing::write_read_only(folder / "run1_sigma.csv", "kept"); },
+       "--output: run1_sigma.csv is read-only"},
+      {"the conditions file", "B2F.dat", [](const auto&) {},
+       "--output: the results file name \"B2F.dat\" is the name of an input of the engine"},
+      {"the conditions file by another name", "./conditions.txt", [](const auto&) {},
+       "is an input of this run (conditions.txt)"},
+      {"a data file", "water.dat", [](const auto&) {},
+       "--output: the results file name \"water.dat\" is the name of an input of the engine"},
+      {"a companion's name", "x_sigma.csv", [](const auto&) {},
+       "--output: the results file name \"x_sigma.csv\" ends like a companion file (\"_sigma.csv\""},
+      {"a companion's name in capitals", "X_SUMMARY.CSV", [](const auto&) {}, "ends like a companion file"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    folder.write("conditions.txt", default_conditions("run1.csv", "0000000010."));
+    c.make(folder.path());
+    const std::vector<std::string> before = files_left(folder.path());
+    const auto run = drevik::testing::run_engine_command(
+        folder.path(), std::string("--quiet --conditions conditions.txt --output ") + c.output);
+    EXPECT_EQ(run.exit_status, 1) << c.what;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    EXPECT_EQ(files_left(folder.path()), before) << c.what;
+    EXPECT_EQ(read_file(folder.path() / "conditions.txt"), default_conditions("run1.csv", "0000000010."));
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// The name --output gives reaches the terminal with its control bytes escaped.
+TEST(CommandLine, ShowsTheOutputNameEscaped) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+  const auto run =
+      drevik::testing::run_engine_command(folder.path(), "--output \"$(printf 'e\\033]0;owned\\007.csv')\"");
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_NE(run.output.find("計算結果は e\\x1b]0;owned\\x07.csv に保存しました"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
+// Inputs that are no regular files are refused at once, never read or waited on.
+TEST(CommandLine, RefusesInputsThatAreNoFiles) {
+  const struct {
+    const char* what;
+    void (*make)(const drevik::testing::ScratchFolder& folder);
+    const char* message;
+  } cases[] = {
+      {"conditions that are a folder",
+       [](const auto& folder) { std::filesystem::create_directory(folder.path() / "B2F.dat"); },
+       "B2F.dat: cannot open the run-conditions file (a folder, not a file)"},
+      {"conditions that are a FIFO", [](const auto& folder) { mkfifo((folder.path() / "B2F.dat").c_str(), 0644); },
+       "B2F.dat: cannot open the run-conditions file (not a regular file"},
+      {"a data file that is a FIFO",
+       [](const auto& folder) {
+         folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+         mkfifo((folder.path() / "water.dat").c_str(), 0644);
+       },
+       "water.dat: cannot be opened for reading: not a regular file"},
+      {"a data file that is a folder",
+       [](const auto& folder) {
+         folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+         std::filesystem::create_directory(folder.path() / "MUs_202202.data");
+       },
+       "MUs_202202.data: cannot be opened for reading: a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder folder;
+    c.make(folder);
+    const auto run = drevik::testing::run_engine_command(folder.path(), "--quiet", "LC_ALL=C.UTF-8", "timeout 20 ");
+    EXPECT_EQ(run.exit_status, 1) << c.what;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+  }
+}
+
+// The disc fills up while the files of a run are written (any of them): status 1, a message
+// naming the file, and every file of the earlier run as it was.
+TEST(CommandLine, ADiscFullLeavesTheEarlierRunAsItWas) {
+  const ScratchFolder folder;
+  const auto path = folder.path();
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000100."));
+  ASSERT_EQ(drevik::testing::run_engine_command(path, "--quiet --seed 1").exit_status, 0);
+  std::map<std::string, std::string> earlier;
+  for (const char* name : {"run1.csv", "run1_sigma.csv", "run1_summary.csv", "run1_beam.csv"}) {
+    earlier[name] = read_file(path / name);
+  }
+  for (const auto& [failing_write, named] : std::vector<std::pair<int, std::string>>{
+           {1, "run1_sigma.csv"}, {2, "run1_summary.csv"}, {3, "run1_beam.csv"}, {4, "run1.csv"}}) {
+    EngineOptions options;
+    options.conditions_file = path / "B2F.dat";
+    options.output_file = path / "run1.csv";
+    options.seed = 2;
+    options.quiet = true;
+    const drevik::testing::CapturedStream err;
+    Console quiet(nullptr, nullptr, Charset::Utf8);
+    Console errors(err.file(), nullptr, Charset::Utf8);
+    ProcessGroup one_process;
+    int status = 0;
+    {
+      const drevik::testing::FailingDisk disk(failing_write, failing_write);
+      status = run_engine_with_options(options, quiet, errors, one_process);
+    }
+    const std::string said = err.text();
+    EXPECT_EQ(status, 1) << named;
+    EXPECT_NE(said.find(named + ": cannot write the file: " + std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_NE(said.find("no results file was written"), std::string::npos) << said;
+    for (const auto& [name, bytes] : earlier) EXPECT_EQ(read_file(path / name), bytes) << named << ": " << name;
+    EXPECT_FALSE(drevik::testing::has_temporary_file(path)) << named;
   }
 }
 
@@ -419,8 +636,8 @@ TEST(CommandLine, HelpAndVersion) {
   const ScratchFolder folder;
   const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum", "--counters",
-                             "--depth-dose", "--profile"}) {
+  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum", "--language",
+                             "--counters", "--depth-dose", "--profile"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const auto version = drevik::testing::run_engine_command(folder.path(), "--version");

@@ -1,5 +1,6 @@
 // Runs spread over threads, processes and sweep rows: the same bytes whatever the split.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "file_names.h"
 
 namespace drevik {
 namespace {
@@ -79,6 +81,77 @@ TEST(ParallelRun, AFailureOnEveryProcessIsReportedOnce) {
   EXPECT_EQ(run.errors.find(message, first + 1), std::string::npos) << run.errors;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     EXPECT_EQ(entry.path().filename(), "B2F.dat");
+  }
+}
+
+// Processes that read different files (each its own working folder, as on machines without a
+// shared disc) end together with one message and write nothing; in one folder they run.
+TEST(ParallelRun, ProcessesThatReadDifferentFilesStopTogether) {
+  if (!mpi_available()) GTEST_SKIP() << "no MPI build or no mpirun";
+  const std::string sweep_table =
+      "tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,field_diameter_cm,"
+      "photons_per_cm2,formula_code,rectification_code,phantom_code,results_name\n"
+      "150,12,2.5,2,0.2,10,100,2,1,1,a.csv\n80,12,2.5,2,0.2,10,100,2,1,1,b.csv\n";
+  const struct {
+    const char* what;
+    const char* arguments;
+    bool two_folders;
+    void (*second_folder)(const ScratchFolder& folder);
+    const char* message;  // empty: the run goes ahead
+  } cases[] = {
+      {"other conditions (a stale B2F.dat)", "--quiet --seed 3", true,
+       [](const ScratchFolder& folder) {
+         folder.write("B2F.dat", default_conditions("run1.csv", "0000002000.").replace(0, 6, "0080.0"));
+       },
+       "B2F.dat: process 1 of 2 read other run conditions, data files or options than process 0"},
+      {"an older data file on one machine", "--quiet --seed 3", true,
+       [](const ScratchFolder& folder) {
+         folder.copy_data_file("water.dat");
+         std::string water = read_file(folder.path() / "water.dat");
+         water[water.find('.') + 1] = water[water.find('.') + 1] == '9' ? '8' : '9';
+         folder.write("water.dat", water);
+       },
+       "B2F.dat: process 1 of 2 read other run conditions"},
+      {"a sweep started in two folders", "--quiet --sweep t.csv", true, [](const ScratchFolder&) {},
+       "t.csv: process 1 of 2 read other run conditions"},
+      {"a sweep in one folder", "--quiet --sweep t.csv", false, [](const ScratchFolder&) {}, ""},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder first;
+    const ScratchFolder second;
+    for (const ScratchFolder* folder : {&first, &second}) {
+      folder->write("B2F.dat", default_conditions("run1.csv", "0000002000."));
+      folder->write("t.csv", sweep_table);
+    }
+    c.second_folder(second);
+    const std::string engine = std::string("'") + DREVIK_ENGINE_PATH + "' " + c.arguments;
+    const std::string processes = c.two_folders ? "-np 1 --wdir '" + first.path().string() + "' " + engine +
+                                                      " : -np 1 --wdir '" + second.path().string() + "' " + engine
+                                                : "-np 2 --wdir '" + first.path().string() + "' " + engine;
+    const std::string command = "cd '" + first.path().string() +
+                                "' && timeout 60 mpirun --allow-run-as-root --oversubscribe " + processes +
+                                " > /dev/null 2> .stderr";
+    const int status = std::system(command.c_str());
+    const std::string errors = read_file(first.path() / ".stderr");
+    std::filesystem::remove(first.path() / ".stderr");
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(first.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "B2F.dat" && name != "t.csv") written.push_back(name);
+    }
+    if (*c.message == '\0') {
+      EXPECT_EQ(status, 0) << c.what << ": " << errors;
+      // Two runs, each a results file and its companions, and sweep_summary.csv.
+      EXPECT_EQ(written.size(), 2 * (1 + common::kRunCompanionSuffixes.size()) + 1) << c.what;
+      continue;
+    }
+    EXPECT_NE(status, 0) << c.what;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124) << c.what << ": the processes waited for each other";
+    const std::size_t at = errors.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.what << ": " << errors;
+    EXPECT_EQ(errors.find(" *** Error:", errors.find(" *** Error:") + 1), std::string::npos)
+        << c.what << ": " << errors;
+    EXPECT_TRUE(written.empty()) << c.what << ": " << written.front();
   }
 }
 

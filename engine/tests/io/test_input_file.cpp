@@ -6,7 +6,7 @@
 
 #include "engine_test_support.h"
 #include "foundation/errors.h"
-#include "io/regular_file.h"
+#include "io/input_file.h"
 
 namespace drevik {
 namespace {
