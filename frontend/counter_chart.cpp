@@ -123,7 +123,7 @@ std::vector<PanelRow> panel_rows(const CounterTable& table, const CounterChoice&
   QString note =
       series.empty()
           ? CounterText::tr("No two counters of %1 lie in a line along this axis: nothing to draw").arg(table.file_name)
-          : CounterText::tr("Bars: \u00b11 standard uncertainty");
+          : CounterText::tr("Bars: ±1 standard uncertainty");
   if (choice.percent && !series.empty()) {
     note += CounterText::tr("; each series divided by its largest value (whose own uncertainty is not carried over)");
   }
