@@ -24,9 +24,9 @@ struct Tallies {
 };
 
 struct RunResult {
-  RunStatistics statistics;  // every cell with its variance, and the per-counter moments
-  Tallies tallies;           // the depth counters' counts in the results file's layout
-  Tallies deviations;        // their standard uncertainties
+  RunStatistics statistics;    // every cell with its variance, and the per-counter moments
+  Tallies tallies;             // the depth counters' counts in the results file's layout
+  Tallies deviations;          // their standard uncertainties
   CounterList extra_counters;  // the counters after the six (counters 7, 8, ...), as given
   std::int64_t histories = 0;
   std::int64_t flights = 0;
