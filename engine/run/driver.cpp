@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "foundation/text_escape.h"
@@ -98,9 +99,11 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   RunConditions conditions;
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
+  std::vector<std::string> counter_lines;
   // The files the run reads besides the data files.
   std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
   if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
+  if (engine_options.counters_file) inputs.push_back(*engine_options.counters_file);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
@@ -110,7 +113,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     check_run_conditions(conditions, conditions_name);
     check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
                        engine_options.output_file ? "--output" : conditions_name);
-    setup = prepare_run(conditions);
+    const CounterList counters = requested_counters(engine_options);
+    counter_lines = counter_description_lines(engine_options, counters.size());
+    setup = prepare_run(conditions, {}, counters);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
@@ -119,6 +124,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   if (group.size() > 1) {
     std::string run_lines;
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
+    for (const std::string& line : counter_lines) run_lines += line + '\n';
     if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
       return 1;
@@ -129,6 +135,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     if (group.size() > 1) text += printed(_(", %d processes"), group.size());
     console.line(" ");
     console.line("  ---  " + text + "  ---");
+    for (const std::string& line : counter_lines) {
+      console.line("  ---  " + escaped_for_terminal(charset_to_utf8(line, console.charset())) + "  ---");
+    }
   }
   const std::filesystem::path results = engine_options.output_file.value_or(results_file_name_text(conditions));
   const ClockTime start = read_wall_clock();
@@ -162,7 +171,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    write_run_files(setup->conditions, results, *result, run_description_lines(options));
+    std::vector<std::string> run_lines = run_description_lines(options);
+    run_lines.insert(run_lines.end(), counter_lines.begin(), counter_lines.end());
+    write_run_files(setup->conditions, results, *result, run_lines);
   } catch (const EngineError& e) {
     print_error(errors, e);
     return 1;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -29,14 +32,37 @@ RunOptions row_options(const SweepRow& row, const EngineOptions& engine_options,
   return options;
 }
 
+// The row's extra counters: those of its counter file (its own or --counters'), then the
+// shortcuts'. Throws InputError for counters that cannot be used.
+CounterList row_counters(const SweepRow& row, const EngineOptions& engine_options) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  return requested_counters(engine_options, file);
+}
+
+// How the row is run, as its summaries state it: the random numbers, the estimator and the
+// extra counters.
+std::vector<std::string> row_run_lines(const SweepRow& row, const EngineOptions& engine_options,
+                                       const RunOptions& options, std::size_t counter_count) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  std::vector<std::string> lines = run_description_lines(options);
+  for (std::string& line : counter_description_lines(engine_options, counter_count, file)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // What differs between the row and the files of an earlier run of its name (run_files_mismatch);
 // empty when they are the row's run.
-std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path& folder, const RunOptions& options) {
+std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path& folder,
+                               const EngineOptions& engine_options, const RunOptions& options) {
   try {
+    const std::size_t counter_count = row_counters(row, engine_options).size();
     return run_files_mismatch(stated_conditions(row), folder / results_file_name_text(row.conditions),
-                              run_description_lines(options));
+                              row_run_lines(row, engine_options, options, counter_count), counter_count > 0);
   } catch (const InputError& error) {
-    return error.what();  // a spectrum file that cannot be read: the run reports it
+    return error.what();  // a spectrum or counter file that cannot be read: the run reports it
   }
 }
 
@@ -55,10 +81,13 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   std::optional<EngineError> error;
   try {
     rows = read_sweep_table(table, console.charset());
-    // --spectrum gives the rows without a spectrum file of their own theirs.
+    // --spectrum and --counters give the rows without a file of their own theirs.
     for (SweepRow& row : rows) {
       if (row.error.empty() && row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
         row.conditions.spectrum_file = engine_options.spectrum_file->string();
+      }
+      if (row.error.empty() && row.counters_file.empty() && engine_options.counters_file) {
+        row.counters_file = engine_options.counters_file->string();
       }
     }
     // Names that cannot all be written end the sweep before anything runs.
@@ -81,14 +110,16 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     }
     if (!row.seed) row.seed = engine_options.seed;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
-    const std::string mismatch = row_files_mismatch(row, folder, row_options(row, engine_options, threads));
+    const std::string mismatch =
+        row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads));
     if (mismatch.empty()) {
       if (talk) console.line("  " + printed(_("%s is there already, not run again"), row_label(row).c_str()));
       continue;
     }
     std::error_code ignored;
     if (talk && std::filesystem::is_regular_file(results, ignored)) {
-      console.line("  " + printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
+      console.line("  " +
+                   printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
     }
     to_run.push_back(i);
     decisions += std::to_string(i) + ' ';
@@ -108,6 +139,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     std::vector<std::filesystem::path> inputs = {table};
     for (const SweepRow& row : rows) {
       if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+      if (row.error.empty() && !row.counters_file.empty()) inputs.emplace_back(row.counters_file);
     }
     if (!same_inputs_everywhere(group, inputs_read(inputs, more), table.filename().string(), errors)) return 1;
   }
@@ -131,13 +163,15 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     if (!failure.empty()) failure = InputError(table.filename().string(), row.line, failure).what();
     try {
       if (failure.empty()) {
-        const auto setup = prepare_run(row.conditions);
+        const CounterList counters = row_counters(row, engine_options);
+        const auto setup = prepare_run(row.conditions, {}, counters);
         const auto result = simulate_naming_material(*setup, options);
         // One write at a time: a write's clean-up on an interrupt knows the files of one write.
 #pragma omp critical(run_files)
         {
           try {
-            write_run_files(setup->conditions, folder / name, *result, run_description_lines(options));
+            write_run_files(setup->conditions, folder / name, *result,
+                            row_run_lines(row, engine_options, options, counters.size()));
           } catch (const std::exception& e) {
             failure = e.what() + where;
           }
@@ -167,8 +201,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   if (first_process) {
     // Only rows whose files are whole and their own go into the summary.
     for (SweepRow& row : rows) {
-      row.finished =
-          row.error.empty() && row_files_mismatch(row, folder, row_options(row, engine_options, threads)).empty();
+      row.finished = row.error.empty() &&
+                     row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads)).empty();
     }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));

@@ -69,20 +69,8 @@ InteractionPoint interaction_point(const Point& point, const Direction& incoming
   return at;
 }
 
-// Path from the interaction point to the counter's surface along the unit direction v at
-// the angle gamma (cos, sin) from the axis towards the centre, the centre at distance from the
-// point (outside the counter), cut where the ray leaves the phantom. A counter wholly inside
-// the phantom is reached before the ray can leave it (the cylinder is convex); only the counter
-// on the surface needs the exit.
-double path_to_counter(const InteractionPoint& at, int depth, double distance, double cos_gamma, double sin_gamma,
-                       const Vector3& v) {
-  const double off_axis = distance * sin_gamma;
-  const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, kCounterRadiusSquaredCm2 - off_axis * off_axis));
-  return kCounterDepthCm[depth] < kCounterRadiusCm ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
-}
-
-// The counter's cone seen from the point: its axis towards the centre, 1 - cos(alpha) and its
-// solid angle; from inside the counter the whole sphere.
+// The counter's cone seen from the point: its axis towards the centre, the distance to the
+// centre, 1 - cos(alpha) and its solid angle; from inside the counter the whole sphere.
 struct CounterCone {
   bool inside = false;
   Vector3 axis{0.0, 0.0, 1.0};
@@ -91,18 +79,46 @@ struct CounterCone {
   double solid_angle = 2.0 * kTwoPi;
 };
 
+CounterCone counter_cone(const InteractionPoint& at, const Counter& counter) {
+  CounterCone cone;
+  const Vector3 to_centre = to_vector(counter.centre) - at.position;
+  const double distance_squared = dot(to_centre, to_centre);
+  cone.inside = distance_squared <= counter.radius_squared_cm2;
+  if (!cone.inside) {
+    cone.distance = std::sqrt(distance_squared);
+    cone.axis = (1.0 / cone.distance) * to_centre;
+    // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
+    const double q = counter.radius_squared_cm2 / distance_squared;
+    cone.one_minus_cos = q / (1.0 + std::sqrt(1.0 - q));
+    cone.solid_angle = kTwoPi * cone.one_minus_cos;
+  }
+  return cone;
+}
+
+// Path from the interaction point (outside the counter) to the counter's surface along the unit
+// direction v at the angle gamma (cos, sin) from the cone's axis, cut where the ray leaves the
+// phantom. A counter wholly inside the phantom is reached before the ray can leave it (the
+// cylinder is convex); only a counter partly outside needs the exit.
+double path_to_counter(const InteractionPoint& at, const Counter& counter, const CounterCone& cone, double cos_gamma,
+                       double sin_gamma, const Vector3& v) {
+  const double off_axis = cone.distance * sin_gamma;
+  const double entry =
+      cone.distance * cos_gamma - std::sqrt(std::max(0.0, counter.radius_squared_cm2 - off_axis * off_axis));
+  return counter.partly_outside_phantom ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
+}
+
 // Whether the forward peak's cone and the counter's cone may overlap: the angle between the
 // incoming direction and the counter's axis is below alpha + theta_f.
-bool forward_peak_meets_cone(const InteractionPoint& at, const CounterCone& cone) {
+bool forward_peak_meets_cone(const InteractionPoint& at, const Counter& counter, const CounterCone& cone) {
   if (cone.inside || at.forward_half_angle_sine >= 1.0) return true;
   const double cos_alpha = 1.0 - cone.one_minus_cos;
-  const double sin_alpha = kCounterRadiusCm / cone.distance;
+  const double sin_alpha = counter.radius_cm / cone.distance;
   return dot(at.incoming, cone.axis) >= cos_alpha * at.forward_cos - sin_alpha * at.forward_sin;
 }
 
 // The coherent score of a counter whose cone the forward peak meets, its direction drawn from
 // the mixture (u1, azimuth as for the uniform draw).
-BinScore mixture_coherent_score(const InteractionPoint& at, int depth, const CounterCone& cone,
+BinScore mixture_coherent_score(const InteractionPoint& at, const Counter& counter, const CounterCone& cone,
                                 const AngularDensityTables& angular, double u1, double cos_azimuth,
                                 double sin_azimuth) {
   const double share = kForwardMixtureShare;
@@ -127,8 +143,8 @@ BinScore mixture_coherent_score(const InteractionPoint& at, int depth, const Cou
   if (!cone.inside) {
     const double cos_gamma = dot(v, cone.axis);
     const double sin_gamma = std::sqrt(std::max(0.0, 1.0 - cos_gamma * cos_gamma));
-    if (!(cos_gamma > 0.0) || cone.distance * sin_gamma > kCounterRadiusCm) return {};
-    path = path_to_counter(at, depth, cone.distance, cos_gamma, sin_gamma, v);
+    if (!(cos_gamma > 0.0) || cone.distance * sin_gamma > counter.radius_cm) return {};
+    path = path_to_counter(at, counter, cone, cos_gamma, sin_gamma, v);
   }
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const double coherent = scattering_densities_per_sr(angular, at.densities, half_angle_sine).coherent;
@@ -144,24 +160,13 @@ BinScore mixture_coherent_score(const InteractionPoint& at, int depth, const Cou
 // [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform. Where the
 // coherent forward peak meets the cone, the coherent score draws its own direction from the
 // mixture (mixture_coherent_score).
-std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, const InteractionTable& interaction,
-                                      const TransportTables& transport, const AngularDensityTables& angular, double u1,
-                                      double cos_azimuth, double sin_azimuth) {
+std::array<BinScore, 2> score_counter(const InteractionPoint& at, const Counter& counter,
+                                      const InteractionTable& interaction, const TransportTables& transport,
+                                      const AngularDensityTables& angular, double u1, double cos_azimuth,
+                                      double sin_azimuth) {
   std::array<BinScore, 2> score{};
-  const Vector3 to_centre{-at.position.x, -at.position.y, kCounterDepthCm[depth] - at.position.z};
-  const double distance_squared = dot(to_centre, to_centre);
-  CounterCone cone;
-  cone.inside = distance_squared <= kCounterRadiusSquaredCm2;
-  double one_minus_cos = 2.0 * u1;
-  if (!cone.inside) {
-    cone.distance = std::sqrt(distance_squared);
-    cone.axis = (1.0 / cone.distance) * to_centre;
-    // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
-    const double q = kCounterRadiusSquaredCm2 / distance_squared;
-    cone.one_minus_cos = q / (1.0 + std::sqrt(1.0 - q));
-    cone.solid_angle = kTwoPi * cone.one_minus_cos;
-    one_minus_cos = u1 * cone.one_minus_cos;
-  }
+  const CounterCone cone = counter_cone(at, counter);
+  const double one_minus_cos = cone.inside ? 2.0 * u1 : u1 * cone.one_minus_cos;
   const double cos_gamma = 1.0 - one_minus_cos;
   const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
   Vector3 b1;
@@ -169,13 +174,13 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
   complete_basis(cone.axis, b1, b2);
   const Vector3 v = cos_gamma * cone.axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
   // Path to the counter's surface (0 from inside).
-  const double path = cone.inside ? 0.0 : path_to_counter(at, depth, cone.distance, cos_gamma, sin_gamma, v);
+  const double path = cone.inside ? 0.0 : path_to_counter(at, counter, cone, cos_gamma, sin_gamma, v);
   // sin(theta/2) = |v - u| / 2 for the scattering angle theta between u and v.
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
   if (at.coherent_share > 0.0) {
-    if (forward_peak_meets_cone(at, cone)) {
-      score[0] = mixture_coherent_score(at, depth, cone, angular, u1, cos_azimuth, sin_azimuth);
+    if (forward_peak_meets_cone(at, counter, cone)) {
+      score[0] = mixture_coherent_score(at, counter, cone, angular, u1, cos_azimuth, sin_azimuth);
     } else if (density.coherent > 0.0) {
       score[0] = {at.coherent_bin, at.coherent_share * cone.solid_angle * density.coherent * std::exp(-at.mu * path),
                   at.energy_kev};
@@ -202,124 +207,97 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
 
 void next_event_scores(const Point& point, const Direction& incoming, float energy_kev, const InteractionShares& shares,
                        const InteractionTable& interaction, const TransportTables& transport,
-                       const AngularDensityTables& angular, double u1, double u2, double skip_within_cm,
-                       NextEventScores& scores) {
+                       const AngularDensityTables& angular, const CounterGeometry& counters, double u1, double u2,
+                       double skip_within_radii, NextEventScores& scores) {
   const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
   const double cos_azimuth = std::cos(kTwoPi * u2);
   const double sin_azimuth = std::sin(kTwoPi * u2);
-  const double skip_squared = skip_within_cm * skip_within_cm;
-  for (int depth = 1; depth <= kDepthCount; ++depth) {
-    auto& score = scores.depth[static_cast<std::size_t>(depth)];
+  for (int number = 1; number <= counters.count(); ++number) {
+    const Counter& counter = counters.counter(number);
+    auto& score = scores.counter[static_cast<std::size_t>(number)];
     score = {};
-    const double dz = at.position.z - kCounterDepthCm[depth];
-    const double distance_squared = at.position.x * at.position.x + at.position.y * at.position.y + dz * dz;
-    if (skip_within_cm > 0.0 && distance_squared <= skip_squared) continue;
-    score = score_counter(at, depth, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
+    const Vector3 from_centre = at.position - to_vector(counter.centre);
+    const double skip = skip_within_radii * counter.radius_cm;
+    if (skip > 0.0 && dot(from_centre, from_centre) <= skip * skip) continue;
+    score = score_counter(at, counter, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
   }
 }
 
 std::array<BinScore, 2> next_event_score(const Point& point, const Direction& incoming, float energy_kev,
                                          const InteractionShares& shares, const InteractionTable& interaction,
                                          const TransportTables& transport, const AngularDensityTables& angular,
-                                         int depth, double u1, double u2) {
+                                         const Counter& counter, double u1, double u2) {
   const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
-  return score_counter(at, depth, interaction, transport, angular, u1, std::cos(kTwoPi * u2), std::sin(kTwoPi * u2));
+  return score_counter(at, counter, interaction, transport, angular, u1, std::cos(kTwoPi * u2), std::sin(kTwoPi * u2));
 }
 
-ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
-                               double shell_radius_cm, double u) {
-  ShellCollision collision;
+ShellChords shell_chords(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
+                         double shell_radius_cm) {
+  ShellChords chords;
   const Vector3 p = to_vector(start);
   const Vector3 v = unit_vector(direction);
-  const RayNearCounter ray = ray_near_counter(p, v, phantom_exit_distance(p, v), depth_cm, shell_radius_cm);
-  const ShellCrossing crossing = shell_crossing(ray, mu_per_cm);
-  collision.probability = crossing.probability;
-  if (!(collision.probability > 0.0)) return collision;
-  collision.point = shell_collision_point(crossing, p, v, mu_per_cm, u);
+  const Vector3 centre = to_vector(counter.centre);
+  const SphereChord shell = ray_sphere_chord(p, v, centre, shell_radius_cm);
+  if (!shell.meets) return chords;
+  const double last = std::min(shell.exit_cm, phantom_exit_distance(p, v));
+  // The shell's chord less the counter's: up to two intervals along the ray, in the phantom.
+  const SphereChord inner = ray_sphere_chord(p, v, centre, counter.radius_cm);
+  chords.low = {shell.entry_cm, 0.0};
+  chords.high = {last, 0.0};
+  if (inner.meets) {
+    chords.high[0] = std::min(last, inner.entry_cm);
+    chords.low[1] = inner.exit_cm;
+    chords.high[1] = last;
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (chords.high[i] > chords.low[i]) {
+      chords.part_probability[i] =
+          std::exp(-mu_per_cm * chords.low[i]) * -std::expm1(-mu_per_cm * (chords.high[i] - chords.low[i]));
+    }
+  }
+  chords.probability = chords.part_probability[0] + chords.part_probability[1];
+  return chords;
+}
+
+Point shell_point(const ShellChords& chords, const Point& start, const Direction& direction, double mu_per_cm,
+                  double u) {
+  // One point from the collision density mu exp(-mu t) on the intervals: pick an interval
+  // by its probability, then invert the truncated exponential on it.
+  const Vector3 p = to_vector(start);
+  const Vector3 v = unit_vector(direction);
+  double w = u * chords.probability;
+  std::size_t i = 0;
+  if (w >= chords.part_probability[0] && chords.part_probability[1] > 0.0) {
+    w -= chords.part_probability[0];
+    i = 1;
+  }
+  const double low = chords.low[i];
+  const double high = chords.high[i];
+  const double fraction = std::clamp(w / chords.part_probability[i], 0.0, 1.0);
+  double t = low - std::log1p(fraction * std::expm1(-mu_per_cm * (high - low))) / mu_per_cm;
+  t = std::clamp(t, low, high);
+  return {static_cast<float>(p.x + t * v.x), static_cast<float>(p.y + t * v.y), static_cast<float>(p.z + t * v.z)};
+}
+
+ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
+                               double shell_radius_cm, double u) {
+  ShellCollision collision;
+  const ShellChords chords = shell_chords(start, direction, mu_per_cm, counter, shell_radius_cm);
+  collision.probability = chords.probability;
+  if (collision.probability > 0.0) collision.point = shell_point(chords, start, direction, mu_per_cm, u);
   return collision;
 }
 
 double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
-                                        double depth_cm) {
+                                        const Counter& counter) {
   const Vector3 p = to_vector(start);
   const Vector3 v = unit_vector(direction);
-  RayNearCounter ray;
-  ray.counter = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
-  if (!ray.counter.meets) return 0.0;
-  ray.phantom_exit_cm = phantom_exit_distance(p, v);
-  return in_counter_collision_probability(ray, mu_per_cm);
-}
-
-bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm) {
-  const double radius_squared = radius_cm * radius_cm;
-  const double c = start.x * start.x + start.y * start.y;
-  if (c <= radius_squared) return true;
-  const double b = start.x * direction.x + start.y * direction.y;
-  if (b >= 0.0) return false;  // moving away from the axis, or parallel to it
-  const double a = direction.x * direction.x + direction.y * direction.y;
-  // The least of c + 2 b t + a t^2, at t = -b / a > 0.
-  return c - b * b / a <= radius_squared;
-}
-
-RayNearCounter ray_near_counter(const Vector3& start, const Vector3& direction, double phantom_exit_cm, double depth_cm,
-                                double shell_radius_cm) {
-  RayNearCounter ray;
-  ray.phantom_exit_cm = phantom_exit_cm;
-  ray.shell = ray_sphere_chord(start, direction, depth_cm, shell_radius_cm);
-  if (ray.shell.meets) ray.counter = ray_sphere_chord(start, direction, depth_cm, kCounterRadiusCm);
-  return ray;
-}
-
-double in_counter_collision_probability(const RayNearCounter& ray, double mu_per_cm) {
-  const SphereChord& chord = ray.counter;
+  const SphereChord chord = ray_sphere_chord(p, v, to_vector(counter.centre), counter.radius_cm);
   if (!chord.meets) return 0.0;
-  const double last = std::min(chord.exit_cm, ray.phantom_exit_cm);
+  const double last = std::min(chord.exit_cm, phantom_exit_distance(p, v));
   if (!(last > chord.entry_cm)) return 0.0;
   // exp(-mu a) - exp(-mu b), written so that a short chord keeps its digits.
   return std::exp(-mu_per_cm * chord.entry_cm) * -std::expm1(-mu_per_cm * (last - chord.entry_cm));
-}
-
-ShellCrossing shell_crossing(const RayNearCounter& ray, double mu_per_cm) {
-  ShellCrossing crossing;
-  if (!ray.shell.meets) return crossing;
-  const double last = std::min(ray.shell.exit_cm, ray.phantom_exit_cm);
-  // The shell's chord less the counter's: up to two intervals along the ray, in the phantom.
-  auto& low = crossing.low_cm;
-  auto& high = crossing.high_cm;
-  low = {ray.shell.entry_cm, 0.0};
-  high = {last, 0.0};
-  if (ray.counter.meets) {
-    high[0] = std::min(last, ray.counter.entry_cm);
-    low[1] = ray.counter.exit_cm;
-    high[1] = last;
-  }
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (high[i] > low[i]) {
-      crossing.part_probability[i] = std::exp(-mu_per_cm * low[i]) * -std::expm1(-mu_per_cm * (high[i] - low[i]));
-    }
-  }
-  crossing.probability = crossing.part_probability[0] + crossing.part_probability[1];
-  return crossing;
-}
-
-Point shell_collision_point(const ShellCrossing& crossing, const Vector3& start, const Vector3& direction,
-                            double mu_per_cm, double u) {
-  // One point from the collision density mu exp(-mu t) on the intervals: pick an interval
-  // by its probability, then invert the truncated exponential on it.
-  const auto& probability = crossing.part_probability;
-  const auto& low = crossing.low_cm;
-  const auto& high = crossing.high_cm;
-  double w = u * crossing.probability;
-  std::size_t i = 0;
-  if (w >= probability[0] && probability[1] > 0.0) {
-    w -= probability[0];
-    i = 1;
-  }
-  const double fraction = std::clamp(w / probability[i], 0.0, 1.0);
-  double t = low[i] - std::log1p(fraction * std::expm1(-mu_per_cm * (high[i] - low[i]))) / mu_per_cm;
-  t = std::clamp(t, low[i], high[i]);
-  return {static_cast<float>(start.x + t * direction.x), static_cast<float>(start.y + t * direction.y),
-          static_cast<float>(start.z + t * direction.z)};
 }
 
 namespace {
@@ -378,6 +356,17 @@ void in_counter_collision_score(float energy_kev, const InteractionShares& share
   for (std::size_t m = 0; m < score.kerma_ugy.size(); ++m) {
     score.kerma_ugy[m] = score.coherent.weight * coherent[m] + score.incoherent_share * incoherent[m];
   }
+}
+
+bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm) {
+  const double radius_squared = radius_cm * radius_cm;
+  const double c = start.x * start.x + start.y * start.y;
+  if (c <= radius_squared) return true;
+  const double b = start.x * direction.x + start.y * direction.y;
+  if (b >= 0.0) return false;  // moving away from the axis, or parallel to it
+  const double a = direction.x * direction.x + direction.y * direction.y;
+  // The least of c + 2 b t + a t^2, at t = -b / a > 0.
+  return c - b * b / a <= radius_squared;
 }
 
 }  // namespace drevik
