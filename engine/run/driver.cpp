@@ -9,9 +9,11 @@
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "foundation/text_escape.h"
+#include "io/library_file.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
+#include "run/library_source.h"
 #include "run/failures.h"
 #include "run/messages.h"
 #include "run/prepare_run.h"
@@ -116,9 +118,21 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     error = e;
   }
   if (failed_everywhere(group, error, errors)) return 1;
+  // A folded run: the library is chosen (and refused) before anything runs.
+  std::optional<LibraryChoice> library_choice;
+  if (engine_options.library) {
+    try {
+      library_choice =
+          choose_library(engine_options, options, run_geometry(setup->conditions), setup->bin_count, data_file_checksums());
+    } catch (const EngineError& e) {
+      error = e;
+    }
+    if (failed_everywhere(group, error, errors)) return 1;
+  }
   if (group.size() > 1) {
     std::string run_lines;
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
+    if (library_choice) run_lines += library_name(*library_choice) + (library_choice->exists ? " exists\n" : " is built\n");
     if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
       return 1;
@@ -144,8 +158,21 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     progress = [&console](const RunProgress& p) { console.line(progress_line(p.bin, p.bin_count)); };
   }
   std::unique_ptr<RunResult> result;
+  std::vector<std::string> run_lines = run_description_lines(options);
   try {
-    result = simulate_naming_material(*setup, options, progress, group.block_exchange());
+    if (library_choice) {
+      const std::unique_ptr<ResponseLibrary> library =
+          obtain_library(*library_choice, engine_options, console, talk, progress, group);
+      if (!first_process) return 0;
+      if (talk) {
+        console.line("  " + printed(_("応答ライブラリ %s から計算します"),
+                                    escaped_for_terminal(library_name(*library_choice)).c_str()));
+      }
+      result = fold_run(*library, *setup, library_name(*library_choice));
+      run_lines = library_description_lines(*library, library_name(*library_choice));
+    } else {
+      result = simulate_naming_material(*setup, options, progress, group.block_exchange());
+    }
   } catch (const EngineError& e) {
     // The other processes may wait for this one's blocks: end them all.
     print_error(errors, e);
@@ -162,7 +189,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    write_run_files(setup->conditions, results, *result, run_description_lines(options));
+    write_run_files(setup->conditions, results, *result, run_lines);
   } catch (const EngineError& e) {
     print_error(errors, e);
     return 1;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "run/library_run.h"
 #include "run/simulate.h"
 #include "run_conditions_facts.h"
 
@@ -22,6 +23,11 @@ struct EngineOptions {
   std::optional<std::filesystem::path> spectrum_file;
   Estimator estimator = Estimator::counting;
   bool quiet = false;
+  // Fold the run from a response library: this file (built first when it does not exist), or
+  // "auto" for one in the user's cache; the estimator is then the expected one.
+  std::optional<std::string> library;
+  // The histories of a library built by this run over all its source bins.
+  std::int64_t library_histories = kDefaultLibraryHistories;
 };
 
 // The most worker threads a run takes: kThreadsPerCore for each core. More only cost memory

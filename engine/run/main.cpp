@@ -96,10 +96,30 @@ int main(int argc, char** argv) {
               },
               "FILE"));
   std::string estimator = "counting";
-  app.add_option("--estimator", estimator,
+  auto* estimator_option = app.add_option("--estimator", estimator,
                  "counting (default): count the flights through each counter; expected: score the expected "
                  "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
       ->check(CLI::IsMember({"counting", "expected"}));
+  std::string library;
+  auto* library_option =
+      app.add_option("--library", library,
+                     "Fold the run from a response library (HDF5) instead of transporting photons: the expected "
+                     "estimator's mean and variance per history of every source bin for the run's phantom, field and "
+                     "counters. A FILE that does not exist is built first (with --seed, --threads and mpirun); auto: "
+                     "a library in the user's cache folder ($XDG_CACHE_HOME/drevik or ~/.cache/drevik), built when "
+                     "missing. In a sweep: for every row the library fits")
+          ->check(CLI::Validator(
+              [](const std::string& text) {
+                return text.empty() ? std::string("expected a file name or auto") : std::string();
+              },
+              "FILE|auto"));
+  std::int64_t library_histories = drevik::kDefaultLibraryHistories;
+  auto* library_histories_option =
+      app.add_option("--library-histories", library_histories,
+                     "Histories of a response library this run builds, over all its source bins (default " +
+                         std::to_string(drevik::kDefaultLibraryHistories) + ")")
+          ->check(CLI::Range(std::int64_t{1000}, std::int64_t{1} << 40))
+          ->needs(library_option);
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
   std::string language = "ja";
   auto* language_option =
@@ -130,6 +150,16 @@ int main(int argc, char** argv) {
   if (sweep_option->count() > 0) options.sweep_table = sweep;
   if (spectrum_option->count() > 0) options.spectrum_file = spectrum;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
+  if (library_option->count() > 0) {
+    if (estimator_option->count() > 0 && estimator != "expected") {
+      std::cerr << "--library: a response library holds the expected estimator's scores; --estimator " << estimator
+                << " cannot be folded from it\n";
+      return 1;
+    }
+    options.library = library;
+    options.estimator = drevik::Estimator::expected;
+  }
+  if (library_histories_option->count() > 0) options.library_histories = library_histories;
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
   std::unique_ptr<drevik::ProcessGroup> group;
 #ifdef DREVIK_WITH_MPI
