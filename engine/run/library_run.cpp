@@ -170,6 +170,10 @@ std::string library_problem(const ResponseLibrary& library, const RunSetup& setu
   return "has no histories in the source bin of " + number(bin_energy_kev(bin)) + " keV, which the beam uses";
 }
 
+std::string library_problem(const ResponseLibrary& library) {
+  return library_mismatch(library, library.geometry, engine_version(), data_file_checksums());
+}
+
 std::unique_ptr<RunResult> fold_run(const ResponseLibrary& library, const RunSetup& setup,
                                     const std::string& library_name) {
   const double cpu_start = thread_cpu_seconds();
@@ -195,8 +199,7 @@ std::vector<std::string> library_description_lines(const ResponseLibrary& librar
           " (Philox4x32-10 streams, " + std::to_string(kHistoriesPerBlock) + " histories per block)",
       run_description_lines(options)[1],
       "response library: " + library_name + " (" + std::to_string(histories) + " histories over source bins up to " +
-          number(library.top_energy_kev()) + " keV, built in " + number(library.provenance.build_cpu_seconds) +
-          " CPU seconds by engine " + library.provenance.engine_version + ")"};
+          number(library.top_energy_kev()) + " keV, engine " + library.provenance.engine_version + ")"};
   return lines;
 }
 

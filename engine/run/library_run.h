@@ -77,5 +77,7 @@ std::vector<std::string> library_description_lines(const ResponseLibrary& librar
 // Why the library cannot serve these conditions (geometry, engine version, data files,
 // source bins), or empty.
 std::string library_problem(const ResponseLibrary& library, const RunSetup& setup);
+// Why the library cannot serve this engine with its data files (whatever the geometry), or empty.
+std::string library_problem(const ResponseLibrary& library);
 
 }  // namespace drevik

@@ -41,33 +41,38 @@ std::string library_name(const LibraryChoice& choice) { return choice.file.strin
 
 std::unique_ptr<ResponseLibrary> obtain_library(const LibraryChoice& choice, const EngineOptions& engine_options,
                                                 Console& console, bool talk, const ProgressCallback& progress,
-                                                ProcessGroup& group) {
+                                                ProcessGroup& group, bool on_every_process) {
   const std::string name = library_name(choice);
   const bool first_process = group.rank() == 0;
-  if (choice.exists) {
-    if (!first_process) return nullptr;
-    auto library = std::make_unique<ResponseLibrary>(read_library_file(choice.file));
-    if (engine_options.seed && *engine_options.seed != library->provenance.seed) {
-      throw InputError(name, 0,
-                       "the response library was built with seed " + std::to_string(library->provenance.seed) +
-                           ", not the seed " + std::to_string(*engine_options.seed) +
-                           " asked for (remove the file to build it again, or leave out --seed)");
+  std::unique_ptr<ResponseLibrary> library;
+  if (!choice.exists) {
+    if (talk) {
+      console.line(" ");
+      console.line("  " + printed(_("応答ライブラリ %s はまだないので、先に作ります (%lld 履歴, シード %llu)"),
+                                  escaped_for_terminal(name).c_str(), static_cast<long long>(choice.request.histories),
+                                  static_cast<unsigned long long>(choice.request.seed)));
     }
-    return library;
+    library = build_library(choice.request, progress, group.block_exchange());
+    if (first_process) {
+      std::error_code error;
+      if (choice.file.has_parent_path()) std::filesystem::create_directories(choice.file.parent_path(), error);
+      if (error) throw WriteError(choice.file.parent_path().string(), "the folder cannot be made: " + error.message());
+      write_library_file(choice.file, *library);
+      if (talk) console.line("  " + printed(_("応答ライブラリを保存しました: %s"), escaped_for_terminal(name).c_str()));
+    }
+    if (!on_every_process) return library;
+    group.first_failing_rank(false);  // the others wait until the first has written it
+    if (first_process) return library;
+  } else if (!first_process && !on_every_process) {
+    return nullptr;
   }
-  if (talk) {
-    console.line(" ");
-    console.line("  " + printed(_("応答ライブラリ %s はまだないので、先に作ります (%lld 履歴, シード %llu)"),
-                                escaped_for_terminal(name).c_str(), static_cast<long long>(choice.request.histories),
-                                static_cast<unsigned long long>(choice.request.seed)));
+  library = std::make_unique<ResponseLibrary>(read_library_file(choice.file));
+  if (engine_options.seed && *engine_options.seed != library->provenance.seed) {
+    throw InputError(name, 0,
+                     "the response library was built with seed " + std::to_string(library->provenance.seed) +
+                         ", not the seed " + std::to_string(*engine_options.seed) +
+                         " asked for (remove the file to build it again, or leave out --seed)");
   }
-  std::unique_ptr<ResponseLibrary> library = build_library(choice.request, progress, group.block_exchange());
-  if (!first_process) return nullptr;
-  std::error_code error;
-  if (choice.file.has_parent_path()) std::filesystem::create_directories(choice.file.parent_path(), error);
-  if (error) throw WriteError(choice.file.parent_path().string(), "the folder cannot be made: " + error.message());
-  write_library_file(choice.file, *library);
-  if (talk) console.line("  " + printed(_("応答ライブラリを保存しました: %s"), escaped_for_terminal(name).c_str()));
   return library;
 }
 

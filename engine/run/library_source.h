@@ -29,12 +29,13 @@ LibraryChoice choose_library(const EngineOptions& engine_options, const RunOptio
                              const std::vector<std::pair<std::string, std::string>>& data_checksums);
 
 // Reads the chosen library, or builds it (saying so on the console when talk is set; the
-// progress as a run's) and writes it, on the first process only; every process takes part in
-// the build. Returns null on the other processes. Throws EngineError (InputError for a
-// library that cannot be read or was built with another seed than --seed asks for).
+// progress as a run's) and writes it from the first process; every process takes part in a
+// build. Returns the library on the first process, and on the others when on_every_process is
+// set (they read the file the first one wrote), else null there. Throws EngineError (InputError
+// for a library that cannot be read or was built with another seed than --seed asks for).
 std::unique_ptr<ResponseLibrary> obtain_library(const LibraryChoice& choice, const EngineOptions& engine_options,
                                                 Console& console, bool talk, const ProgressCallback& progress,
-                                                ProcessGroup& group);
+                                                ProcessGroup& group, bool on_every_process = false);
 
 // The name a library is given in messages and in the summary: the file as named, or the
 // cache file's path.
