@@ -72,6 +72,7 @@ struct Result {
   RunConditions run_conditions;
   std::shared_ptr<const RunResult> run_result;
   RunOptions options;
+  std::vector<std::string> run_lines;  // the summary's lines on how the numbers were made
 };
 
 // The result of tables read from files or made from a run's texts; results_name goes into
@@ -86,5 +87,14 @@ py::object table_from_columns(const py::dict& columns);
 py::object beam_table(const common::BeamFileTable& beam, std::size_t rows);
 
 void bind_result(py::module_& module);
+
+// --- library.cpp ---
+
+// The set-up of conditions and a spectrum argument (None, a path or pairs, as run() takes it),
+// made without the GIL.
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum);
+
+// Response libraries: drevik.Library and drevik.fold.
+void bind_library(py::module_& module);
 
 }  // namespace drevik::python

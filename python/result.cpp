@@ -116,7 +116,7 @@ std::string write_files(Result& result, const std::optional<std::filesystem::pat
   const std::filesystem::path file = name.value_or(results_file_name_text(conditions));
   {
     const py::gil_scoped_release release;
-    write_run_files(conditions, file, *result.run_result, run_description_lines(result.options));
+    write_run_files(conditions, file, *result.run_result, result.run_lines);
   }
   result.path = py::str(file.string());
   return file.string();

@@ -103,6 +103,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   // The files the run reads besides the data files.
   std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
   if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
+  // A results name may not be that of the library file either.
+  std::vector<std::filesystem::path> not_results = inputs;
+  if (engine_options.library && *engine_options.library != "auto") not_results.emplace_back(*engine_options.library);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
@@ -110,7 +113,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     const std::string conditions_name = engine_options.conditions_file.filename().string();
     check_run_conditions(conditions, conditions_name);
-    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
+    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), not_results,
                        engine_options.output_file ? "--output" : conditions_name);
     setup = prepare_run(conditions);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
