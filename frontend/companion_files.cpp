@@ -44,7 +44,7 @@ QString first_other_condition_line(const QStringList& stated, const QStringList&
   for (int i = 0; i < common::kConditionLineCount; ++i) {
     const QString line = i < stated.size() ? stated[i] : QString();
     if (i >= results.size() || line != results[i]) {
-      return QString("line %1: \"%2\"").arg(i + 1).arg(line.left(60));
+      return CompanionText::tr("line %1: \"%2\"").arg(i + 1).arg(line.left(60));
     }
   }
   return {};
@@ -90,7 +90,7 @@ QString totals_differ(const SummaryTable& table, const LoadedResults& results, b
       const double stated = sums[kind - 1]->value.value_or(-1);
       const double allowed = 5e-6 * std::abs(sum) + (whole_counts ? 0.5 : 0.5 * rows);
       if (!(std::abs(stated - sum) <= allowed)) {
-        return QString("its %1 cm counts (%2) are not the sums of the results file's (%3)")
+        return CompanionText::tr("its %1 cm counts (%2) are not the sums of the results file's (%3)")
             .arg(row.depth_cm)
             .arg(stated, 0, 'g', 12)
             .arg(sum, 0, 'g', 12);
@@ -113,22 +113,24 @@ std::unique_ptr<ResultsFileContent> read_sigma_file(const QString& path, const R
   if (problem != nullptr) problem->clear();
   const QFileInfo info(path);
   if (!info.exists()) return nullptr;
+  const QString name = info.fileName();
   auto fail = [&](const QString& what) -> std::unique_ptr<ResultsFileContent> {
-    if (problem != nullptr) *problem = info.fileName() + what;
+    if (problem != nullptr) *problem = what;
     return nullptr;
   };
   std::unique_ptr<ResultsFileContent> content = info.isFile() ? read_results_file(path) : nullptr;
-  if (!content) return fail(CompanionText::tr(" cannot be read as a table of 20 fields per row"));
+  if (!content) return fail(CompanionText::tr("%1 cannot be read as a table of 20 fields per row").arg(name));
   if (const QString line = first_other_condition_line(content->header_lines, results.header_lines); !line.isEmpty()) {
-    return fail(CompanionText::tr(" states other conditions than the results file (%1)").arg(line));
+    return fail(CompanionText::tr("%1 states other conditions than the results file (%2)").arg(name, line));
   }
   if (content->rows.loaded_row_count != results.rows.loaded_row_count) {
-    return fail(CompanionText::tr(" has %1 rows, the results file %2")
+    return fail(CompanionText::tr("%1 has %2 rows, the results file %3")
+                    .arg(name)
                     .arg(content->rows.loaded_row_count)
                     .arg(results.rows.loaded_row_count));
   }
   if (const QString field = field_beyond(path, max_standard_deviation); !field.isEmpty()) {
-    return fail(CompanionText::tr(" holds \"%1\", no standard uncertainty (0 to 2^53)").arg(field));
+    return fail(CompanionText::tr("%1 holds \"%2\", no standard uncertainty (0 to 2^53)").arg(name, field));
   }
   return content;
 }

@@ -162,14 +162,6 @@
         <translation>not a readable regular file of at most %1 bytes</translation>
     </message>
     <message>
-        <source>%1 cannot be read as a table of 20 fields per row</source>
-        <translation>%1 cannot be read as a table of 20 fields per row</translation>
-    </message>
-    <message>
-        <source>%1 has %2 rows, the results file %3</source>
-        <translation>%1 has %2 rows, the results file %3</translation>
-    </message>
-    <message>
         <source>, line %1: %2</source>
         <translation>, line %1: %2</translation>
     </message>
@@ -184,6 +176,30 @@
     <message>
         <source>expected the end of the file after the %1 cm row</source>
         <translation>expected the end of the file after the %1 cm row</translation>
+    </message>
+    <message>
+        <source>line %1: &quot;%2&quot;</source>
+        <translation>line %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>its %1 cm counts (%2) are not the sums of the results file&apos;s (%3)</source>
+        <translation>its %1 cm counts (%2) are not the sums of the results file&apos;s (%3)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read as a table of 20 fields per row</source>
+        <translation>%1 cannot be read as a table of 20 fields per row</translation>
+    </message>
+    <message>
+        <source>%1 states other conditions than the results file (%2)</source>
+        <translation>%1 states other conditions than the results file (%2)</translation>
+    </message>
+    <message>
+        <source>%1 has %2 rows, the results file %3</source>
+        <translation>%1 has %2 rows, the results file %3</translation>
+    </message>
+    <message>
+        <source>%1 holds &quot;%2&quot;, no standard uncertainty (0 to 2^53)</source>
+        <translation>%1 holds &quot;%2&quot;, no standard uncertainty (0 to 2^53)</translation>
     </message>
 </context>
 <context>
