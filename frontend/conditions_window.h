@@ -44,10 +44,10 @@ class ConditionsWindow : public QWidget {
   [[nodiscard]] LiveBeam live_beam() const;
 
  signals:
-  void closed();              // the close box: B2F.dat is gone, the window is unloaded
-  void quit_requested();      // Command3: B2F.dat is gone, the program ends
-  void viewer_requested();    // Command4: on to the results viewer
-  void settings_requested();  // the settings button or the window's context menu
+  void closed();                   // the close box: B2F.dat is gone, the window is unloaded
+  void quit_requested();           // Command3: B2F.dat is gone, the program ends
+  void viewer_requested();         // Command4: on to the results viewer
+  void settings_requested();       // the settings button or the window's context menu
   void live_spectrum_requested();  // the window's context menu
   void beam_edited();              // a field or option of the beam changed
 

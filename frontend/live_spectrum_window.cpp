@@ -18,8 +18,8 @@ double common_fluence_per_cm2() { return drevik::common::kDefaultConditions.phot
 
 // The engine's conditions of the beam (the fluence and the name do not change a spectrum's shape).
 drevik::RunConditions run_conditions_of(const LiveBeam& beam) {
-  drevik::RunConditions conditions = drevik::default_run_conditions(
-      static_cast<float>(common_fluence_per_cm2()), "live.csv");
+  drevik::RunConditions conditions =
+      drevik::default_run_conditions(static_cast<float>(common_fluence_per_cm2()), "live.csv");
   conditions.tube_voltage_kv = static_cast<float>(beam.tube_voltage_kv);
   conditions.target_angle_deg = static_cast<float>(beam.target_angle_deg);
   conditions.inherent_filtration_mm = static_cast<float>(beam.inherent_filtration_mm);
@@ -101,7 +101,8 @@ void LiveSpectrumPlot::paintEvent(QPaintEvent* /*event*/) {
 LiveSpectrumWindow::LiveSpectrumWindow(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::LiveSpectrumWindow>()) {
   ui_->setupUi(this);
-  for (const double depth : drevik::common::kDepthsCm) ui_->depth_combo->addItem(QString::number(depth) + QStringLiteral(" cm"));
+  for (const double depth : drevik::common::kDepthsCm)
+    ui_->depth_combo->addItem(QString::number(depth) + QStringLiteral(" cm"));
   ui_->depth_combo->setCurrentIndex(drevik::common::kDepthCount - 1);
   connect(ui_->depth_combo, &QComboBox::currentIndexChanged, this, &LiveSpectrumWindow::redraw);
 }
@@ -164,8 +165,9 @@ void LiveSpectrumWindow::redraw() {
   for (int bin = 1; bin <= spectra_->bin_count; ++bin) {
     if (scatter[static_cast<std::size_t>(bin)] > scatter[static_cast<std::size_t>(peak)]) peak = bin;
   }
-  const double relative =
-      scatter[static_cast<std::size_t>(peak)] > 0 ? scatter_sd[static_cast<std::size_t>(peak)] / scatter[static_cast<std::size_t>(peak)] : 0.0;
+  const double relative = scatter[static_cast<std::size_t>(peak)] > 0
+                              ? scatter_sd[static_cast<std::size_t>(peak)] / scatter[static_cast<std::size_t>(peak)]
+                              : 0.0;
   ui_->status_label->setText(tr("応答ライブラリ %1 から %2 ms で計算。散乱のピーク %3 keV、その相対標準偏差 %4 %。")
                                  .arg(QString::fromStdString(library_file_.filename().string()))
                                  .arg(fold_milliseconds_, 0, 'f', 1)

@@ -77,7 +77,8 @@ void bind_library(py::module_& module) {
       .def_property_readonly("path", [](const Library& l) { return l.path; })
       .def_property_readonly("seed", [](const Library& l) { return l.library->provenance.seed; })
       .def_property_readonly("engine_version", [](const Library& l) { return l.library->provenance.engine_version; })
-      .def_property_readonly("field_diameter_cm", [](const Library& l) { return l.library->geometry.field_diameter_cm; })
+      .def_property_readonly("field_diameter_cm",
+                             [](const Library& l) { return l.library->geometry.field_diameter_cm; })
       .def_property_readonly("phantom_code", [](const Library& l) { return l.library->geometry.phantom_code; })
       .def_property_readonly("top_energy_kev", [](const Library& l) { return l.library->top_energy_kev(); })
       .def_property_readonly("histories",
@@ -90,7 +91,8 @@ void bind_library(py::module_& module) {
         return "<drevik.Library " + l.path + ", seed " + std::to_string(l.library->provenance.seed) + ">";
       });
   module.def(
-      "fold", [](const Library& library, const Conditions& conditions, const py::object& spectrum) {
+      "fold",
+      [](const Library& library, const Conditions& conditions, const py::object& spectrum) {
         return fold(library, conditions, spectrum);
       },
       kFoldDoc, py::arg("library"), py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none());

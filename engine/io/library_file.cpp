@@ -104,8 +104,8 @@ class Writer {
       H5Pset_shuffle(properties.get());
       H5Pset_deflate(properties.get(), kDeflateLevel);
     }
-    const Handle set(
-        H5Dcreate2(where, name, file_type, space.get(), H5P_DEFAULT, properties.get(), H5P_DEFAULT), H5Dclose);
+    const Handle set(H5Dcreate2(where, name, file_type, space.get(), H5P_DEFAULT, properties.get(), H5P_DEFAULT),
+                     H5Dclose);
     check(set.valid() && (elements == 0 || H5Dwrite(set.get(), memory_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, data) >= 0),
           name);
   }
@@ -256,8 +256,7 @@ void write_library_file(const std::filesystem::path& file, const ResponseLibrary
 
     const Handle response = w.group(root, "response");
     const auto depths_count = static_cast<hsize_t>(kDepthCount);
-    w.dataset(response.get(), "mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}},
-              library.mean.data());
+    w.dataset(response.get(), "mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}}, library.mean.data());
     w.dataset(response.get(), "variance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}},
               library.variance.data());
     w.dataset(response.get(), "moment_mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
@@ -298,7 +297,8 @@ ResponseLibrary read_library_file(const std::filesystem::path& file) {
   library.provenance.build_cpu_seconds = r.number_attribute<double>(root, "build_cpu_seconds", H5T_NATIVE_DOUBLE);
 
   const Handle geometry = r.group(root, "geometry");
-  library.geometry.field_diameter_cm = r.number_attribute<double>(geometry.get(), "field_diameter_cm", H5T_NATIVE_DOUBLE);
+  library.geometry.field_diameter_cm =
+      r.number_attribute<double>(geometry.get(), "field_diameter_cm", H5T_NATIVE_DOUBLE);
   library.geometry.phantom_code = r.number_attribute<int>(geometry.get(), "phantom_code", H5T_NATIVE_INT);
   {
     const Handle set(H5Dopen2(geometry.get(), "counter_depth_cm", H5P_DEFAULT), H5Dclose);

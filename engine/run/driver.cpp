@@ -13,8 +13,8 @@
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
-#include "run/library_source.h"
 #include "run/failures.h"
+#include "run/library_source.h"
 #include "run/messages.h"
 #include "run/prepare_run.h"
 #include "run/process_agreement.h"
@@ -125,8 +125,8 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::optional<LibraryChoice> library_choice;
   if (engine_options.library) {
     try {
-      library_choice =
-          choose_library(engine_options, options, run_geometry(setup->conditions), setup->bin_count, data_file_checksums());
+      library_choice = choose_library(engine_options, options, run_geometry(setup->conditions), setup->bin_count,
+                                      data_file_checksums());
     } catch (const EngineError& e) {
       error = e;
     }
@@ -135,7 +135,8 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   if (group.size() > 1) {
     std::string run_lines;
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
-    if (library_choice) run_lines += library_name(*library_choice) + (library_choice->exists ? " exists\n" : " is built\n");
+    if (library_choice)
+      run_lines += library_name(*library_choice) + (library_choice->exists ? " exists\n" : " is built\n");
     if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
       return 1;

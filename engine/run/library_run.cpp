@@ -73,8 +73,8 @@ std::array<std::int64_t, kEnergyBinCount + 1> library_bin_histories(const Attenu
           BinArray shares{};
           build_incident_spectrum(beam, derive_run_values(beam), attenuation, shares);
           for (int bin = 1; bin <= bin_count; ++bin)
-            envelope[static_cast<std::size_t>(bin)] =
-                std::max(envelope[static_cast<std::size_t>(bin)], static_cast<double>(shares[static_cast<std::size_t>(bin)]));
+            envelope[static_cast<std::size_t>(bin)] = std::max(
+                envelope[static_cast<std::size_t>(bin)], static_cast<double>(shares[static_cast<std::size_t>(bin)]));
         }
       }
     }
@@ -160,7 +160,8 @@ std::unique_ptr<ResponseLibrary> build_library(const LibraryRequest& request, co
 }
 
 std::string library_problem(const ResponseLibrary& library, const RunSetup& setup) {
-  std::string problem = library_mismatch(library, run_geometry(setup.conditions), engine_version(), data_file_checksums());
+  std::string problem =
+      library_mismatch(library, run_geometry(setup.conditions), engine_version(), data_file_checksums());
   if (!problem.empty()) return problem;
   const int bin = uncovered_bin(library, setup.bin_histories);
   if (bin == 0) return "";

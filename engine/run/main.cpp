@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
                                       "results files exist already are not run again")
-                          ->excludes(output_option);
+                           ->excludes(output_option);
   std::string spectrum;
   auto* spectrum_option =
       app.add_option("--spectrum", spectrum,
@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
               },
               "FILE"));
   std::string estimator = "counting";
-  auto* estimator_option = app.add_option("--estimator", estimator,
-                 "counting (default): count the flights through each counter; expected: score the expected "
-                 "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
-      ->check(CLI::IsMember({"counting", "expected"}));
+  auto* estimator_option =
+      app.add_option("--estimator", estimator,
+                     "counting (default): count the flights through each counter; expected: score the expected "
+                     "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
+          ->check(CLI::IsMember({"counting", "expected"}));
   std::string library;
   auto* library_option =
       app.add_option("--library", library,

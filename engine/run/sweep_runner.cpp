@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -40,8 +40,9 @@ struct SweepLibraries {
   std::vector<int> row_library;  // per row: an index into libraries, or -1 (the row runs)
 
   [[nodiscard]] const ResponseLibrary* of(std::size_t row) const {
-    return row < row_library.size() && row_library[row] >= 0 ? libraries[static_cast<std::size_t>(row_library[row])].get()
-                                                             : nullptr;
+    return row < row_library.size() && row_library[row] >= 0
+               ? libraries[static_cast<std::size_t>(row_library[row])].get()
+               : nullptr;
   }
   [[nodiscard]] std::string name_of(std::size_t row) const {
     return of(row) != nullptr ? names[static_cast<std::size_t>(row_library[row])] : std::string();
@@ -175,7 +176,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     }
     std::error_code ignored;
     if (talk && std::filesystem::is_regular_file(results, ignored)) {
-      console.line("  " + printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
+      console.line("  " +
+                   printed(_("%s is run again: %s"), row_label(row).c_str(), escaped_for_terminal(mismatch).c_str()));
     }
     to_run.push_back(i);
     decisions += std::to_string(i) + ' ';
@@ -223,8 +225,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
         const auto setup = prepare_run(row.conditions);
         // A row the library does not reach after all (a spectrum file above its top) runs.
         const bool fold = library != nullptr && library_problem(*library, *setup).empty();
-        const auto result = fold ? fold_run(*library, *setup, libraries.name_of(index))
-                                 : simulate_naming_material(*setup, options);
+        const auto result =
+            fold ? fold_run(*library, *setup, libraries.name_of(index)) : simulate_naming_material(*setup, options);
         const std::vector<std::string> run_lines =
             fold ? library_description_lines(*library, libraries.name_of(index)) : run_description_lines(options);
         // One write at a time: a write's clean-up on an interrupt knows the files of one write.
@@ -264,7 +266,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       SweepRow& row = rows[i];
       row.finished =
           row.error.empty() &&
-          row_files_mismatch(row, folder, row_run_lines(libraries, i, row_options(row, engine_options, threads))).empty();
+          row_files_mismatch(row, folder, row_run_lines(libraries, i, row_options(row, engine_options, threads)))
+              .empty();
     }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));

@@ -44,9 +44,9 @@ void set_library_bin(ResponseLibrary& library, int bin, const ScoreSums& sums) {
       moment_mean[row + i] = mi;
       for (std::size_t j = 0; j < kMomentCount; ++j) {
         const double mj = sums.moment_sum[d][j] / count;
-        moment_covariance[(row + i) * kMomentCount + j] =
-            moments_combined(static_cast<int>(i), static_cast<int>(j)) ? sums.moment_products[d][i][j] / count - mi * mj
-                                                                       : 0.0;
+        moment_covariance[(row + i) * kMomentCount + j] = moments_combined(static_cast<int>(i), static_cast<int>(j))
+                                                              ? sums.moment_products[d][i][j] / count - mi * mj
+                                                              : 0.0;
       }
     }
   }

@@ -54,12 +54,12 @@ constexpr std::size_t kDepthMomentProductCount = kDepthMomentCount * kMomentCoun
 struct ResponseLibrary {
   LibraryGeometry geometry;
   LibraryProvenance provenance;
-  int bin_count = 0;                       // source bins 1..bin_count
-  std::vector<std::int64_t> histories;     // [bin], element 0 unused
-  std::vector<double> mean;                // [(bin - 1) * kCellCount + cell], per history
-  std::vector<double> variance;            // the same, variance per history
-  std::vector<double> moment_mean;         // [(bin - 1) * kDepthMomentCount + (depth - 1) * 8 + i]
-  std::vector<double> moment_covariance;   // [(bin - 1) * kDepthMomentProductCount + ((depth-1)*8 + i)*8 + j]
+  int bin_count = 0;                      // source bins 1..bin_count
+  std::vector<std::int64_t> histories;    // [bin], element 0 unused
+  std::vector<double> mean;               // [(bin - 1) * kCellCount + cell], per history
+  std::vector<double> variance;           // the same, variance per history
+  std::vector<double> moment_mean;        // [(bin - 1) * kDepthMomentCount + (depth - 1) * 8 + i]
+  std::vector<double> moment_covariance;  // [(bin - 1) * kDepthMomentProductCount + ((depth-1)*8 + i)*8 + j]
 
   // Empty tables for bins 1..bins.
   void resize(int bins);

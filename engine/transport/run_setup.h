@@ -26,7 +26,7 @@ struct RunSetup {
   MaterialTables material;
   EnergyAbsorptionData energy_absorption;  // mu_en/rho of air, water and soft tissue
   TransportTables transport_tables;
-  int bin_count = 0;                                              // n(kV): source bins 1..n
+  int bin_count = 0;             // n(kV): source bins 1..n
   BinHistories bin_histories{};  // histories started per source bin
   std::int64_t total_histories = 0;
   std::string material_file;  // where the material tables came from, for messages

@@ -1,7 +1,5 @@
 // Response library files: written and read back exactly, refused when they are no library,
 // and compared with what a run needs.
-#include "io/library_file.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "engine_test_support.h"
 #include "foundation/errors.h"
 #include "io/data_files.h"
+#include "io/library_file.h"
 
 namespace drevik {
 namespace {

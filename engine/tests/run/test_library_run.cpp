@@ -1,8 +1,6 @@
 // Runs folded from a response library: the library does not depend on threads or processes,
 // a fold agrees with a direct run of the expected estimator, libraries that do not fit are
 // refused, the cache is used, and sweeps fold the rows the library fits.
-#include "run/library_run.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +11,9 @@
 
 #include "engine_test_support.h"
 #include "io/library_file.h"
-#include "io/run_conditions_file.h"
 #include "io/results_files.h"
+#include "io/run_conditions_file.h"
+#include "run/library_run.h"
 
 namespace drevik {
 namespace {
@@ -41,8 +40,8 @@ class LibraryRun : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new ScratchFolder();
     folder_->write("B2F.dat", default_conditions("run1.csv", "0000010000."));
-    const auto run = run_engine_command(folder_->path(), std::string("--quiet --threads 2 --library lib.h5") +
-                                                             kSmallLibrary + " --output first.csv");
+    const auto run = run_engine_command(
+        folder_->path(), std::string("--quiet --threads 2 --library lib.h5") + kSmallLibrary + " --output first.csv");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
   }
   static void TearDownTestSuite() {
@@ -59,9 +58,9 @@ TEST_F(LibraryRun, TheLibraryDependsOnTheSeedAloneAndSaysWhatItIs) {
   folder.write("B2F.dat", default_conditions("run1.csv", "0000010000."));
   std::string launcher;
   if (mpi_available()) launcher = "mpirun --allow-run-as-root --oversubscribe -np 2 ";
-  const auto run = run_engine_command(folder.path(), std::string("--quiet --threads 1 --library other.h5") +
-                                                         kSmallLibrary + " --output again.csv",
-                                      "LC_ALL=C.UTF-8", launcher);
+  const auto run = run_engine_command(
+      folder.path(), std::string("--quiet --threads 1 --library other.h5") + kSmallLibrary + " --output again.csv",
+      "LC_ALL=C.UTF-8", launcher);
   ASSERT_EQ(run.exit_status, 0) << run.errors;
   const ResponseLibrary two_threads = read_library_file(library());
   const ResponseLibrary other = read_library_file(folder.path() / "other.h5");
@@ -73,7 +72,8 @@ TEST_F(LibraryRun, TheLibraryDependsOnTheSeedAloneAndSaysWhatItIs) {
   EXPECT_EQ(two_threads.provenance.seed, 4U);
   EXPECT_EQ(two_threads.bin_count, 300);
   EXPECT_EQ(two_threads.geometry, run_geometry(default_run_conditions()));
-  for (int bin = 1; bin <= two_threads.bin_count; ++bin) EXPECT_GE(two_threads.histories[bin], kMinimumLibraryBinHistories);
+  for (int bin = 1; bin <= two_threads.bin_count; ++bin)
+    EXPECT_GE(two_threads.histories[bin], kMinimumLibraryBinHistories);
   const std::string summary = read_file(folder_->path() / "first_summary.csv");
   EXPECT_NE(summary.find("# response library: lib.h5 ("), std::string::npos) << summary;
   EXPECT_NE(summary.find("seed 4"), std::string::npos);
@@ -90,8 +90,7 @@ TEST_F(LibraryRun, AFoldAgreesWithADirectRun) {
   folder.write("B2F.dat", conditions);
   const auto direct = run_engine_command(folder.path(), "--quiet --estimator expected --seed 8 --output direct.csv");
   ASSERT_EQ(direct.exit_status, 0) << direct.errors;
-  const auto fold =
-      run_engine_command(folder.path(), "--quiet --library " + library().string() + " --output fold.csv");
+  const auto fold = run_engine_command(folder.path(), "--quiet --library " + library().string() + " --output fold.csv");
   ASSERT_EQ(fold.exit_status, 0) << fold.errors;
   const auto direct_summary = read_run_files(folder.path() / "direct.csv").summary;
   const auto fold_summary = read_run_files(folder.path() / "fold.csv").summary;
@@ -125,7 +124,8 @@ TEST_F(LibraryRun, RefusesALibraryThatDoesNotFit) {
     const char* arguments;
     const char* expected;
   } cases[] = {
-      {"--conditions wide.dat --library lib.h5", "lib.h5: the response library built for a field of 10 cm, the run has 12 cm"},
+      {"--conditions wide.dat --library lib.h5",
+       "lib.h5: the response library built for a field of 10 cm, the run has 12 cm"},
       {"--conditions high.dat --library lib.h5", "covers source energies up to 150 keV, the beam reaches 200 keV"},
       {"--library lib.h5 --seed 5", "built with seed 4, not the seed 5"},
       {"--library text.h5", "text.h5: not an HDF5 file"},

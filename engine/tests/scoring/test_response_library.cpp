@@ -1,10 +1,10 @@
 // Folding tallies from per-bin means and variances.
-#include "scoring/response_library.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+
+#include "scoring/response_library.h"
 
 namespace drevik {
 namespace {
@@ -48,14 +48,15 @@ TEST(ResponseLibrary, FoldWithTheLibrarysOwnHistoriesIsTheDirectEstimate) {
     fold_library(library, beam, *folded);
     const auto f = static_cast<double>(factor);
     EXPECT_EQ(folded->histories, factor * direct.histories);
-    for (const int cell : {counter_cell(3, kScatter, 3), counter_cell(3, kPrimary, 4), kerma_cell(2, kKermaAir, kScatter),
-                           incident_cell(2)}) {
+    for (const int cell : {counter_cell(3, kScatter, 3), counter_cell(3, kPrimary, 4),
+                           kerma_cell(2, kKermaAir, kScatter), incident_cell(2)}) {
       const auto c = static_cast<std::size_t>(cell);
       EXPECT_NEAR(folded->tally[c], f * direct.tally[c], 1e-9 * direct.tally[c]) << cell;
       EXPECT_NEAR(folded->variance[c], f * f * direct.variance[c], 1e-9 * direct.variance[c] + 1e-12) << cell;
     }
     for (int i = 0; i < kMomentCount; ++i) {
-      EXPECT_NEAR(folded->moment_total[3][i], f * direct.moment_total[3][i], 1e-9 * std::abs(direct.moment_total[3][i]));
+      EXPECT_NEAR(folded->moment_total[3][i], f * direct.moment_total[3][i],
+                  1e-9 * std::abs(direct.moment_total[3][i]));
       for (int j = 0; j < kMomentCount; ++j) {
         EXPECT_NEAR(folded->moment_covariance[3][i][j], f * f * direct.moment_covariance[3][i][j],
                     1e-9 * std::abs(direct.moment_covariance[3][i][j]) + 1e-12);
