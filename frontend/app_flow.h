@@ -14,6 +14,7 @@
 #include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
+#include "live_spectrum_window.h"
 #include "loaded_data.h"
 #include "results_viewer.h"
 #include "run_settings.h"

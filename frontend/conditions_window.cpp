@@ -11,6 +11,7 @@
 #include "companion_files.h"
 #include "conditions_file.h"
 #include "engine_launcher.h"
+#include "io/run_conditions_file.h"
 #include "number_text.h"
 #include "results_name.h"
 #include "run_conditions_facts.h"
@@ -120,14 +121,16 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
 
 ConditionsWindow::~ConditionsWindow() = default;
 
-LiveBeam ConditionsWindow::live_beam() const {
-  LiveBeam beam;
-  beam.tube_voltage_kv = read_leading_number(ui_->Text1->text()).value();
-  beam.target_angle_deg = read_leading_number(ui_->Text2->text()).value();
-  beam.inherent_filtration_mm = read_leading_number(ui_->Text3->text()).value();
-  beam.al_filter_mm = read_leading_number(ui_->Text4->text()).value();
-  beam.cu_filter_mm = read_leading_number(ui_->Text5->text()).value();
-  beam.field_diameter_cm = read_leading_number(ui_->Text6->text()).value();
+drevik::RunConditions ConditionsWindow::live_beam() const {
+  drevik::RunConditions beam =
+      drevik::default_run_conditions(static_cast<float>(common::kDefaultConditions.photons_per_cm2), "live.csv");
+  auto value = [](const QLineEdit* field) { return static_cast<float>(read_leading_number(field->text()).value()); };
+  beam.tube_voltage_kv = value(ui_->Text1);
+  beam.target_angle_deg = value(ui_->Text2);
+  beam.inherent_filtration_mm = value(ui_->Text3);
+  beam.al_filter_mm = value(ui_->Text4);
+  beam.cu_filter_mm = value(ui_->Text5);
+  beam.field_diameter_cm = value(ui_->Text6);
   beam.formula_code = codes_.formula_code;
   beam.rectification_code = codes_.rectification_code;
   beam.phantom_code = codes_.phantom_code;

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "live_spectrum_window.h"
+#include "foundation/run_conditions.h"
 #include "run_settings.h"
 
 namespace Ui {
@@ -40,8 +40,9 @@ class ConditionsWindow : public QWidget {
   // next start needs a new confirm.
   void working_folder_changed(const QString& old_folder);
 
-  // The beam the fields and options state now (numbers as typed; what cannot be read is 0).
-  [[nodiscard]] LiveBeam live_beam() const;
+  // The beam the fields and options state now, as the engine's conditions (the numbers as
+  // typed, what cannot be read 0; the default fluence and a placeholder results name).
+  [[nodiscard]] drevik::RunConditions live_beam() const;
 
  signals:
   void closed();                   // the close box: B2F.dat is gone, the window is unloaded

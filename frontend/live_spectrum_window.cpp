@@ -14,24 +14,6 @@
 
 namespace {
 
-double common_fluence_per_cm2() { return drevik::common::kDefaultConditions.photons_per_cm2; }
-
-// The engine's conditions of the beam (the fluence and the name do not change a spectrum's shape).
-drevik::RunConditions run_conditions_of(const LiveBeam& beam) {
-  drevik::RunConditions conditions =
-      drevik::default_run_conditions(static_cast<float>(common_fluence_per_cm2()), "live.csv");
-  conditions.tube_voltage_kv = static_cast<float>(beam.tube_voltage_kv);
-  conditions.target_angle_deg = static_cast<float>(beam.target_angle_deg);
-  conditions.inherent_filtration_mm = static_cast<float>(beam.inherent_filtration_mm);
-  conditions.al_filter_mm = static_cast<float>(beam.al_filter_mm);
-  conditions.cu_filter_mm = static_cast<float>(beam.cu_filter_mm);
-  conditions.field_diameter_cm = static_cast<float>(beam.field_diameter_cm);
-  conditions.formula_code = beam.formula_code;
-  conditions.rectification_code = beam.rectification_code;
-  conditions.phantom_code = beam.phantom_code;
-  return conditions;
-}
-
 // The plot's margins, in pixels.
 constexpr int kMarginLeft = 50;
 constexpr int kMarginRight = 16;
@@ -111,12 +93,12 @@ LiveSpectrumWindow::~LiveSpectrumWindow() = default;
 
 int LiveSpectrumWindow::chosen_depth() const { return std::max(0, ui_->depth_combo->currentIndex()) + 1; }
 
-void LiveSpectrumWindow::show_beam(const LiveBeam& beam) {
+void LiveSpectrumWindow::show_beam(const drevik::RunConditions& beam) {
   beam_ = beam;
   spectra_.reset();
   QElapsedTimer timer;
   timer.start();
-  const drevik::RunConditions conditions = run_conditions_of(beam);
+  const drevik::RunConditions& conditions = beam;
   QString status;
   try {
     drevik::check_run_conditions(conditions, "B2F.dat");

@@ -13,19 +13,6 @@ namespace Ui {
 class LiveSpectrumWindow;
 }
 
-// The beam as the conditions window's fields state it.
-struct LiveBeam {
-  double tube_voltage_kv = 0;
-  double target_angle_deg = 0;
-  double inherent_filtration_mm = 0;
-  double al_filter_mm = 0;
-  double cu_filter_mm = 0;
-  double field_diameter_cm = 0;
-  int formula_code = 0;
-  int rectification_code = 0;
-  int phantom_code = 0;
-};
-
 // The plot of the window: the primary, scatter and total counts of one counter over the
 // energy, relative to the total's largest bin, the total with a band of one standard deviation.
 class LiveSpectrumPlot : public QWidget {
@@ -51,9 +38,9 @@ class LiveSpectrumWindow : public QWidget {
   explicit LiveSpectrumWindow(QWidget* parent = nullptr);
   ~LiveSpectrumWindow() override;
 
-  // Folds the beam from the cache's library for its field and phantom, draws the chosen depth
-  // and says what was drawn, or why nothing could be.
-  void show_beam(const LiveBeam& beam);
+  // Folds the beam of the conditions (their tube model) from the cache's library for their
+  // field and phantom, draws the chosen depth and says what was drawn, or why nothing could be.
+  void show_beam(const drevik::RunConditions& beam);
 
   // The spectra drawn; empty when none could be folded.
   [[nodiscard]] const std::optional<drevik::LiveSpectra>& spectra() const { return spectra_; }
@@ -70,6 +57,6 @@ class LiveSpectrumWindow : public QWidget {
   std::unique_ptr<drevik::LiveFold> fold_;
   std::filesystem::path library_file_;
   std::optional<drevik::LiveSpectra> spectra_;
-  std::optional<LiveBeam> beam_;
+  std::optional<drevik::RunConditions> beam_;
   double fold_milliseconds_ = 0;
 };

@@ -19,20 +19,14 @@ namespace drevik {
 namespace {
 
 using drevik::testing::default_conditions;
+using drevik::testing::kMpirun;
+using drevik::testing::mpi_available;
 using drevik::testing::read_file;
 using drevik::testing::run_engine_command;
 using drevik::testing::ScratchFolder;
 
 // The smallest library: the least histories of every source bin up to 150 keV.
 const char* const kSmallLibrary = " --library-histories 1000 --seed 4";
-
-bool mpi_available() {
-#ifdef DREVIK_WITH_MPI
-  return std::system("command -v mpirun > /dev/null 2>&1") == 0;
-#else
-  return false;
-#endif
-}
 
 // One library for the tests that only read it: built once, on two threads.
 class LibraryRun : public ::testing::Test {
@@ -57,7 +51,7 @@ TEST_F(LibraryRun, TheLibraryDependsOnTheSeedAloneAndSaysWhatItIs) {
   const ScratchFolder folder;
   folder.write("B2F.dat", default_conditions("run1.csv", "0000010000."));
   std::string launcher;
-  if (mpi_available()) launcher = "mpirun --allow-run-as-root --oversubscribe -np 2 ";
+  if (mpi_available()) launcher = kMpirun;
   const auto run = run_engine_command(
       folder.path(), std::string("--quiet --threads 1 --library other.h5") + kSmallLibrary + " --output again.csv",
       "LC_ALL=C.UTF-8", launcher);
@@ -171,7 +165,9 @@ TEST_F(LibraryRun, ASweepFoldsTheRowsTheLibraryFits) {
   for (int pass = 0; pass < 2; ++pass) {
     const auto run = run_engine_command(folder.path(), "--language en --sweep table.csv --library lib.h5");
     ASSERT_EQ(run.exit_status, 0) << run.errors;
-    if (pass == 1) EXPECT_NE(run.output.find("kv80.csv is there already"), std::string::npos) << run.output;
+    if (pass == 1) {
+      EXPECT_NE(run.output.find("kv80.csv is there already"), std::string::npos) << run.output;
+    }
   }
   for (const char* name : {"kv80", "kv120"}) {
     EXPECT_NE(read_file(folder.path() / (std::string(name) + "_summary.csv")).find("# response library: lib.h5"),
