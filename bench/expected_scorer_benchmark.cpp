@@ -73,14 +73,16 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kCases; ++i)
     shares[i] = interaction_shares(material->interaction, transport->interaction, cases[i].energy_kev);
 
+  const CounterGeometry counters;
   NextEventScores scores;
+  scores.counter.resize(static_cast<std::size_t>(counters.count() + 1));
   double checksum = 0.0;
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
     next_event_scores(c.point, c.direction, c.energy_kev, shares[static_cast<std::size_t>(i % kCases)],
-                      material->interaction, *transport, *angular, c.u1, c.u2, kCounterRadiusCm, scores);
-    checksum += scores.depth[6][1].weight;
+                      material->interaction, *transport, *angular, counters, c.u1, c.u2, 1.0, scores);
+    checksum += scores.counter[6][1].weight;
   }
   double seconds = cpu_seconds() - start;
   std::printf("next_event_scores (six counters): %8.1f ns per call\n", seconds / calls * 1e9);
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
     const auto one = next_event_score(c.point, c.direction, c.energy_kev, shares[static_cast<std::size_t>(i % kCases)],
-                                      material->interaction, *transport, *angular, 1 + i % kDepthCount, c.u1, c.u2);
+                                      material->interaction, *transport, *angular,
+                                      counters.counter(1 + i % kDepthCount), c.u1, c.u2);
     checksum += one[1].weight;
   }
   seconds = cpu_seconds() - start;
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
-    checksum += in_counter_collision_probability(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount]);
+    checksum += in_counter_collision_probability(c.point, c.direction, 0.2, counters.counter(1 + i % kDepthCount));
   }
   seconds = cpu_seconds() - start;
   std::printf("in_counter_collision_probability: %8.1f ns per call\n", seconds / calls * 1e9);
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
   start = cpu_seconds();
   for (int i = 0; i < calls; ++i) {
     const Case& c = cases[static_cast<std::size_t>(i % kCases)];
-    checksum += shell_collision(c.point, c.direction, 0.2, kCounterDepthCm[1 + i % kDepthCount], 1.5, c.u1).probability;
+    checksum +=
+        shell_collision(c.point, c.direction, 0.2, counters.counter(1 + i % kDepthCount), 1.5, c.u1).probability;
   }
   seconds = cpu_seconds() - start;
   std::printf("shell_collision (1.5 cm):      %8.1f ns per call\n", seconds / calls * 1e9);

@@ -4,16 +4,23 @@
 // flight, and a checksum of the counters so that runs of different builds can be
 // compared for identical results (the seeded runs' checksums agree for any N).
 //
-//   transport_benchmark [photons_per_cm2 [repeats [threads]]]     (default 1e5, 1, all cores)
+//   transport_benchmark [photons_per_cm2 [repeats [threads [counters [estimator]]]]]
+//                                          (default 1e5, 1, all cores, 0, counting)
+//
+// counters: that many extra counters (radius 0.5 cm) besides the six, on a square lattice over
+// the plane y = 0 from x = -15 to 15 cm and from the entrance surface to 30 cm deep (a dose map);
+// estimator: counting or expected.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "run/simulate.h"
 #include "io/run_conditions_file.h"
 #include "run/prepare_run.h"
+#include "run/simulate.h"
 
 namespace {
 
@@ -31,15 +38,32 @@ std::uint64_t counter_checksum(drevik::Tallies tallies) {
   return hash;
 }
 
+// count counters on a square lattice over x in [-15, 15] cm and depths [0, 30] cm at y = 0.
+drevik::CounterList dose_map(int count) {
+  drevik::CounterList counters;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  for (int i = 0; i < count; ++i) {
+    const double step = side > 1 ? 30.0 / (side - 1) : 0.0;
+    counters.push_back({"m" + std::to_string(i), -15.0 + step * (i % side), 0.0, step * (i / side), 0.5});
+  }
+  return counters;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const float photons_per_cm2 = argc > 1 ? std::strtof(argv[1], nullptr) : 1.0e5F;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
   const int threads = drevik::resolve_thread_count(argc > 3 ? std::atoi(argv[3]) : 0);
-  const auto setup = drevik::prepare_run(drevik::default_run_conditions(photons_per_cm2));
+  const int counters = argc > 4 ? std::atoi(argv[4]) : 0;
+  const bool expected = argc > 5 && std::string(argv[5]) == "expected";
+  const auto set_up = std::chrono::steady_clock::now();
+  const auto setup = drevik::prepare_run(drevik::default_run_conditions(photons_per_cm2), {}, dose_map(counters));
+  std::printf("set-up with %d extra counters: %.3f s\n", counters,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - set_up).count());
   drevik::RunOptions fixed;
-  drevik::RunOptions seeded_one;
+  if (expected) fixed.estimator = drevik::Estimator::expected;
+  drevik::RunOptions seeded_one = fixed;
   seeded_one.seed = 1;
   drevik::RunOptions seeded_all = seeded_one;
   seeded_all.threads = threads;

@@ -1,6 +1,8 @@
 // The files beside a results file "run1.csv": "run1_sigma.csv" (the standard uncertainty of
-// every count, laid out like the results file), "run1_summary.csv" (the per-depth summary)
-// and "run1_beam.csv" (the incident beam's quality). One rule names them for both programs.
+// every count, laid out like the results file), "run1_summary.csv" (the per-depth summary),
+// "run1_beam.csv" (the incident beam's quality) and, for a run with counters of its own,
+// "run1_counters.csv" (their spectra) and "run1_counters_summary.csv" (their summary). One
+// rule names them for both programs.
 #pragma once
 
 #include <array>
@@ -13,8 +15,13 @@ inline constexpr std::string_view kResultsExtension = ".csv";
 inline constexpr std::string_view kSigmaSuffix = "_sigma.csv";
 inline constexpr std::string_view kSummarySuffix = "_summary.csv";
 inline constexpr std::string_view kBeamSuffix = "_beam.csv";
+inline constexpr std::string_view kCountersSuffix = "_counters.csv";
+inline constexpr std::string_view kCountersSummarySuffix = "_counters_summary.csv";
+// The companions every run writes; the counter files come only with extra counters.
+inline constexpr std::array<std::string_view, 3> kRunCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix};
 // Every companion suffix, for the checks that keep results names and companions apart.
-inline constexpr std::array<std::string_view, 3> kCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix};
+inline constexpr std::array<std::string_view, 5> kCompanionSuffixes = {kSigmaSuffix, kSummarySuffix, kBeamSuffix,
+                                                                       kCountersSuffix, kCountersSummarySuffix};
 
 // The summary of a sweep's runs, written in the working folder.
 inline constexpr std::string_view kSweepSummaryFileName = "sweep_summary.csv";

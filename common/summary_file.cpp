@@ -16,16 +16,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t comma = line.find(',');
-    fields.push_back(trimmed(line.substr(0, comma)));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
-  }
-}
-
 // An empty field, or a finite number written whole.
 bool parse_field(std::string_view field, std::optional<double>& value) {
   if (field.empty()) {
@@ -69,6 +59,16 @@ std::string shown(std::string_view text) { return "\"" + std::string(text.substr
 
 }  // namespace
 
+std::vector<std::string_view> comma_separated_fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(trimmed(line.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    line.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<std::size_t> SummaryFileTable::column_index(std::string_view name) const {
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (columns[c] == name) return c;
@@ -86,7 +86,18 @@ std::optional<std::string> SummaryFileTable::comment_value(std::string_view key)
   return std::nullopt;
 }
 
-std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
+std::vector<std::string_view> counters_summary_leading_columns() {
+  std::vector<std::string_view> columns(kCounterPlaceColumns.begin(), kCounterPlaceColumns.end());
+  columns.insert(columns.end(), kSummaryColumns.begin() + 1, kSummaryColumns.end());
+  return columns;
+}
+
+namespace {
+
+// A table of '#' lines, a heading that starts with the leading columns, and rows of numbers
+// (or, with a name column, a name first).
+std::optional<SummaryFileTable> parse_table(std::string_view text, const std::vector<std::string_view>& leading,
+                                            bool name_column, std::string* problem) {
   SummaryFileTable table;
   TextLines lines(text);
   int line_number = 0;
@@ -100,7 +111,7 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     return read;
   };
   std::string expected_heading;
-  for (const std::string_view column : kSummaryColumns) {
+  for (const std::string_view column : leading) {
     expected_heading += (expected_heading.empty() ? "" : ",") + std::string(column);
   }
   std::string_view line;
@@ -119,9 +130,9 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     line_number = std::max(line_number, 1);  // an empty text ends on its first line
     return fail("expected the heading line \"" + expected_heading + "\", found the end of the file");
   }
-  const std::vector<std::string_view> heading = split_fields(line);
-  bool heading_good = heading.size() >= kSummaryColumns.size();
-  for (std::size_t c = 0; heading_good && c < kSummaryColumns.size(); ++c) heading_good = heading[c] == kSummaryColumns[c];
+  const std::vector<std::string_view> heading = comma_separated_fields(line);
+  bool heading_good = heading.size() >= leading.size();
+  for (std::size_t c = 0; heading_good && c < leading.size(); ++c) heading_good = heading[c] == leading[c];
   if (!heading_good) return fail("expected the heading line \"" + expected_heading + "\", found " + shown(line));
   for (const std::string_view column : heading) table.columns.emplace_back(column);
   int blank_from = 0;  // the first of the blank lines seen since the last row
@@ -134,13 +145,19 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
       line_number = blank_from;
       return fail("expected a row of values, found a blank line");
     }
-    const std::vector<std::string_view> fields = split_fields(line);
+    const std::vector<std::string_view> fields = comma_separated_fields(line);
     if (fields.size() != heading.size()) {
       return fail("expected " + std::to_string(heading.size()) + " comma-separated fields, found " +
                   std::to_string(fields.size()));
     }
     std::vector<std::optional<double>> row(fields.size());
-    for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (name_column) {
+      if (fields[0].empty() || fields[0].find('"') != std::string_view::npos) {
+        return fail("expected a counter name in the column " + table.columns[0] + ", found " + shown(fields[0]));
+      }
+      table.row_names.emplace_back(fields[0]);
+    }
+    for (std::size_t f = name_column ? 1 : 0; f < fields.size(); ++f) {
       if (!parse_field(fields[f], row[f])) {
         return fail("expected a number or nothing in the column " + table.columns[f] + ", found " + shown(fields[f]));
       }
@@ -149,6 +166,17 @@ std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::s
     table.row_lines.emplace_back(line);
   }
   return table;
+}
+
+}  // namespace
+
+std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem) {
+  return parse_table(text, std::vector<std::string_view>(kSummaryColumns.begin(), kSummaryColumns.end()), false,
+                     problem);
+}
+
+std::optional<SummaryFileTable> parse_counters_summary_text(std::string_view text, std::string* problem) {
+  return parse_table(text, counters_summary_leading_columns(), true, problem);
 }
 
 std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string* problem) {
@@ -168,7 +196,7 @@ std::optional<BeamFileTable> parse_beam_text(std::string_view text, std::string*
   for (std::size_t q = 0; q < kBeamQuantities.size(); ++q) {
     const std::string expected = "the row of " + std::string(kBeamQuantities[q].name);
     if (!lines.next(line)) return fail("expected " + expected + ", found the end of the file", true);
-    const std::vector<std::string_view> fields = split_fields(line);
+    const std::vector<std::string_view> fields = comma_separated_fields(line);
     if (fields.size() != 4 || fields[0] != kBeamQuantities[q].name || fields[3] != kBeamQuantities[q].unit)
       return fail("expected " + expected + " (\"" + std::string(kBeamQuantities[q].name) + ",value,sd," +
                   std::string(kBeamQuantities[q].unit) + "\"), found " + shown(line));

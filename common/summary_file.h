@@ -43,6 +43,18 @@ inline constexpr std::array<std::string_view, 14> kSummaryDosimetryColumns = {
     "dose_scatter_ugy",         "dose_scatter_ugy_sd",        "dose_total_ugy",        "dose_total_ugy_sd",
     "kerma_scatter_to_primary", "kerma_scatter_to_primary_sd"};
 
+// The counters' summary "<name>_counters_summary.csv", beside the results file of a run with
+// counters of its own: '#' lines describing the run, a heading line, then one row per counter:
+// its name and place (these columns), then the per-depth summary's columns after depth_cm,
+// the dosimetry columns included, in their order.
+inline constexpr std::array<std::string_view, 5> kCounterPlaceColumns = {"counter", "x_cm", "y_cm", "depth_cm",
+                                                                         "radius_cm"};
+// The counters' spectra "<name>_counters.csv": a heading line with these columns, then one
+// row per counter and energy bin (kev the bin's label), counts and standard uncertainties.
+inline constexpr std::array<std::string_view, 11> kCounterSpectraColumns = {
+    "counter",    "x_cm",    "y_cm",       "depth_cm", "kev",     "primary",
+    "primary_sd", "scatter", "scatter_sd", "total",    "total_sd"};
+
 // A summary file as read: its '#' lines (without the "# "), its columns and its rows of
 // values, an empty field being a value that is undefined (a ratio without primaries).
 struct SummaryFileTable {
@@ -50,6 +62,8 @@ struct SummaryFileTable {
   std::vector<std::string> columns;
   std::vector<std::vector<std::optional<double>>> rows;
   std::vector<std::string> row_lines;  // each row as written, without its line end
+  // In a counters' summary, each row's counter name (its value in rows is empty).
+  std::vector<std::string> row_names;
 
   // The place of a column in the heading, if it is there.
   [[nodiscard]] std::optional<std::size_t> column_index(std::string_view name) const;
@@ -57,11 +71,23 @@ struct SummaryFileTable {
   [[nodiscard]] std::optional<std::string> comment_value(std::string_view key) const;
 };
 
+// The fields of a comma-separated line, each without the blanks and tabs around it (and a CR
+// at the line's end).
+std::vector<std::string_view> comma_separated_fields(std::string_view line);
+
 // Reads the text of a summary file: '#' lines, then a heading line that starts with the
 // columns of kSummaryColumns in their order (more may follow), then rows of as many fields,
 // each empty or a finite number; blank lines at the end are ignored. Lines may end with
 // CR LF. On failure: nothing, and in *problem the line and what was expected there
 // ("line 9: expected 15 comma-separated fields, found 3").
 std::optional<SummaryFileTable> parse_summary_text(std::string_view text, std::string* problem);
+
+// Reads the text of a counters' summary alike: a heading line that starts with the columns of
+// kCounterPlaceColumns and then those of kSummaryColumns after depth_cm; a row's first field
+// is the counter's name (not empty, no double quote), every other field empty or a number.
+std::optional<SummaryFileTable> parse_counters_summary_text(std::string_view text, std::string* problem);
+
+// The heading a counters' summary starts with.
+std::vector<std::string_view> counters_summary_leading_columns();
 
 }  // namespace drevik::common

@@ -1,6 +1,8 @@
 #include "chart_curves.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace velmora {
 
@@ -39,6 +41,38 @@ void draw_curve(Chart& chart, const GraphCurve& curve, int rows, double divisor,
   chart.polyline(bin_points(rows, axis_kev, QPointF(0, 0), [&](int n) { return 1000 * counts[size_t(n)] / divisor; }),
                  colour, style);
 }
+
+void draw_marker(Chart& chart, const QPointF& centre, double radius, int shape, const QColor& colour) {
+  const double across = radius * chart.units_per_pixel_x();
+  const double up = -radius * chart.units_per_pixel_y();  // user units grow upward
+  constexpr int shapes = 5;
+  constexpr int circle_corners = 16;
+  QPolygonF outline;
+  auto corner = [&](double turns, double reach) {
+    const double angle = 2 * std::numbers::pi * turns;
+    outline << QPointF(centre.x() + reach * across * std::sin(angle), centre.y() + reach * up * std::cos(angle));
+  };
+  switch (shape % shapes) {
+    case 0:
+      for (int k = 0; k < circle_corners; ++k) corner(double(k) / circle_corners, 1.0);
+      break;
+    case 1:
+      for (int k = 0; k < 4; ++k) corner(0.125 + 0.25 * k, 1.25);
+      break;
+    case 2:
+      for (int k = 0; k < 3; ++k) corner(double(k) / 3, 1.3);
+      break;
+    case 3:
+      for (int k = 0; k < 4; ++k) corner(0.25 * k, 1.3);
+      break;
+    default:
+      for (int k = 0; k < 3; ++k) corner(0.5 + double(k) / 3, 1.3);
+      break;
+  }
+  chart.filled_polygon(outline, colour);
+}
+
+double marker_radius(const ChartLook& look) { return 1.8 * look.curve_width + 0.5; }
 
 void draw_band(Chart& chart, const GraphCurve& curve, int rows, double divisor, double axis_kev, const QColor& colour) {
   if (rows < 1) return;

@@ -8,6 +8,7 @@
 
 #include "chart.h"
 #include "chart_content.h"
+#include "chart_style.h"
 
 namespace velmora {
 
@@ -19,6 +20,12 @@ double energy_x(double kev, double axis_kev);
 // width. With `origin_point` a one-pixel point at the origin goes first (as the screen draws).
 void draw_curve(Chart& chart, const GraphCurve& curve, int rows, double divisor, double axis_kev, const QColor& colour,
                 Qt::PenStyle style, bool origin_point);
+
+// A data marker centred at a point in user units, `radius` pixels of the surface across half its
+// width, in a shape: 0 a filled circle, 1 a square, 2 a triangle, 3 a diamond, 4 a downward
+// triangle, then again. The marker radius of a look scales with its curves' width.
+void draw_marker(Chart& chart, const QPointF& centre, double radius, int shape, const QColor& colour);
+double marker_radius(const ChartLook& look);
 
 // The band of plus/minus one standard deviation around a curve, never below the zero line.
 void draw_band(Chart& chart, const GraphCurve& curve, int rows, double divisor, double axis_kev, const QColor& colour);

@@ -18,25 +18,6 @@ const QColor white(255, 255, 255);
 constexpr double least_frame_share = 0.45;
 constexpr double frame_aspect = 0.62;
 
-// One piece of a panel row: an optional sample (a line in a pen, or a shaded box), then a text.
-struct PanelPiece {
-  enum class Sample { none, line, shade };
-  Sample sample = Sample::none;
-  CurvePen pen;
-  QColor shade;
-  QString text;
-  ChartItem::Role role = ChartItem::Role::legend;
-};
-using PanelRow = std::vector<PanelPiece>;
-
-// A piece placed on a line of the panel, in pixels from the panel's left edge.
-struct PlacedPiece {
-  PanelPiece piece;
-  bool with_sample = false;
-  double x = 0;
-  int line = 0;
-};
-
 // Each file and depth of the chart, in the order they joined it.
 struct PanelEntry {
   const ChartGraph* graph = nullptr;  // the last graph of this file and depth
@@ -123,7 +104,7 @@ std::vector<PanelRow> panel_rows(const ChartContent& content, const ChartLook& l
     kinds.push_back(piece);
   }
   if (!kinds.empty()) rows.push_back(kinds);
-  rows.push_back({PanelPiece{PanelPiece::Sample::none, {}, {}, scale_note(content), ChartItem::Role::legend}});
+  rows.push_back({PanelPiece{PanelPiece::Sample::none, {}, {}, -1, scale_note(content), ChartItem::Role::legend}});
 
   for (const PanelEntry& entry : entries) {
     const ChartGraph& graph = *entry.graph;
@@ -143,11 +124,10 @@ std::vector<PanelRow> panel_rows(const ChartContent& content, const ChartLook& l
   return rows;
 }
 
-// Places the rows' pieces on lines `width` pixels wide: pieces flow left to right; a piece that
-// does not fit goes on a new line, and one longer than a line breaks between words, its further
-// lines starting under its text.
-std::vector<PlacedPiece> place_rows(const std::vector<PanelRow>& rows, const ChartLook& look, double width,
-                                    int* line_count) {
+}  // namespace
+
+std::vector<PlacedPiece> place_panel_rows(const std::vector<PanelRow>& rows, const ChartLook& look, double width,
+                                          int* line_count) {
   const double em = Chart::text_size("M", look.panel_font).width();
   const double sample_width = look.sample_length + 0.5 * em;
   const double piece_gap = 1.5 * em;
@@ -197,6 +177,38 @@ std::vector<PlacedPiece> place_rows(const std::vector<PanelRow>& rows, const Cha
   *line_count = line + 1;
   return placed;
 }
+
+void draw_panel_rows(Chart& chart, const std::vector<PlacedPiece>& placed, const ChartLook& look, double left,
+                     double top) {
+  const double line_height = Chart::text_size("0", look.panel_font).height();
+  const double sample_gap = 0.5 * Chart::text_size("M", look.panel_font).width();
+  auto user = [&chart](double x, double y) { return chart.to_user(QPointF(x, y)); };
+  for (const PlacedPiece& at : placed) {
+    chart.set_role(at.piece.role);
+    const double line_top = top + at.line * line_height;
+    double x = left + at.x;
+    if (at.with_sample) {
+      if (at.piece.sample == PanelPiece::Sample::line) {
+        chart.set_line_width(look.curve_width);
+        const double y = line_top + line_height / 2;
+        chart.polyline(QPolygonF{user(x, y), user(x + look.sample_length, y)}, at.piece.pen.colour, at.piece.pen.style);
+        if (at.piece.marker >= 0) {
+          draw_marker(chart, user(x + look.sample_length / 2, y), marker_radius(look), at.piece.marker,
+                      at.piece.pen.colour);
+        }
+      } else {
+        const QPointF corner = user(x, line_top + 0.2 * line_height);
+        const QPointF opposite = user(x + look.sample_length, line_top + 0.8 * line_height);
+        chart.filled_rectangle(corner.x(), corner.y(), opposite.x(), opposite.y(), at.piece.shade);
+      }
+      x += look.sample_length + sample_gap;
+    }
+    const QPointF text_at = user(x, line_top);
+    chart.text(text_at.x(), text_at.y(), at.piece.text, look.panel_font, look.foreground);
+  }
+}
+
+namespace {
 
 // The texts around the frame: the tick labels and the axis titles.
 struct AxisTexts {
@@ -389,30 +401,6 @@ void draw_axis_texts(Chart& chart, const AxisTexts& texts, const ChartLook& look
   }
 }
 
-void draw_panel(Chart& chart, const std::vector<PlacedPiece>& placed, const ChartLook& look, const Layout& layout) {
-  const double panel_top = layout.frame_bottom() + layout.below;
-  const double sample_gap = 0.5 * Chart::text_size("M", look.panel_font).width();
-  for (const PlacedPiece& at : placed) {
-    chart.set_role(at.piece.role);
-    const double line_top = panel_top + at.line * layout.panel_line;
-    double x = layout.pad + at.x;
-    if (at.with_sample) {
-      if (at.piece.sample == PanelPiece::Sample::line) {
-        chart.set_line_width(look.curve_width);
-        const double y = layout.uy(line_top + layout.panel_line / 2);
-        chart.polyline(QPolygonF{QPointF(layout.ux(x), y), QPointF(layout.ux(x + look.sample_length), y)},
-                       at.piece.pen.colour, at.piece.pen.style);
-      } else {
-        chart.filled_rectangle(layout.ux(x), layout.uy(line_top + 0.2 * layout.panel_line),
-                               layout.ux(x + look.sample_length), layout.uy(line_top + 0.8 * layout.panel_line),
-                               at.piece.shade);
-      }
-      x += look.sample_length + sample_gap;
-    }
-    chart.text(layout.ux(x), layout.uy(line_top), at.piece.text, look.panel_font, look.foreground);
-  }
-}
-
 }  // namespace
 
 void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook& look, bool fit_height) {
@@ -426,7 +414,7 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
 
   int line_count = 0;
   std::vector<PlacedPiece> placed =
-      place_rows(panel_rows(content, look, entries), look, layout.surface_width - 2 * layout.pad, &line_count);
+      place_panel_rows(panel_rows(content, look, entries), look, layout.surface_width - 2 * layout.pad, &line_count);
   const double panel_room = layout.below + layout.pad;
   if (fit_height) {
     layout.frame_height = frame_aspect * layout.frame_width;
@@ -461,7 +449,7 @@ void draw_panel_chart(Chart& chart, const ChartContent& content, const ChartLook
   chart.set_line_width(look.frame_width);
   chart.rectangle(0, 0, frame_right, frame_top, look.foreground);
   draw_axis_texts(chart, texts, look, layout, axis_kev);
-  draw_panel(chart, placed, look, layout);
+  draw_panel_rows(chart, placed, look, layout.pad, layout.frame_bottom() + layout.below);
 
   chart.state().axis_kev = axis_kev;
   for (const PanelEntry& entry : entries) {

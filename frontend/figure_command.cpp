@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "companion_files.h"
 #include "condition_lines.h"
+#include "counter_table.h"
 #include "file_names.h"
 #include "spectrum_chart.h"
 
@@ -55,7 +57,12 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
   const QCommandLineOption scale("scale", Text::tr("relative or fluence (per keV per incident fluence)."), "SCALE",
                                  "relative");
   const QCommandLineOption width("width-px", Text::tr("The width of a PNG in pixels."), "N");
-  parser.addOptions({figure, depth, axis, style, scale, width});
+  const QCommandLineOption quantity("quantity", Text::tr("A counters' summary: the column drawn."), "COLUMN",
+                                    CounterChoice().quantity);
+  const QCommandLineOption against("against", Text::tr("A counters' summary: depth, x, y or off-axis."), "AXIS",
+                                   "depth");
+  const QCommandLineOption percent("percent", Text::tr("A counters' summary: each series in % of its largest value."));
+  parser.addOptions({figure, depth, axis, style, scale, width, quantity, against, percent});
   parser.addPositionalArgument("FILE.csv", Text::tr("Results files: the first drawn, the others over it."));
   if (!parser.parse(arguments)) return fail(parser.errorText());
 
@@ -98,14 +105,55 @@ std::optional<FigureRequest> parse_figure_request(const QStringList& arguments, 
   }
   request.files = parser.positionalArguments();
   if (request.files.isEmpty()) return fail(Text::tr("no results file given"));
+  request.counters.quantity = parser.value(quantity);
+  const std::optional<CounterAxis> counter_axis = counter_axis_from_key(parser.value(against));
+  if (!counter_axis)
+    return fail(Text::tr("--against expects depth, x, y or off-axis, got '%1'").arg(parser.value(against)));
+  request.counters.axis = *counter_axis;
+  request.counters.percent = parser.isSet(percent);
   return request;
 }
 
+namespace {
+
+// A failure with its reason: false, and the reason in *error.
+bool failed(QString* error, const QString& reason) {
+  if (error != nullptr) *error = reason;
+  return false;
+}
+
+bool is_counters_summary(const QString& path) {
+  return common::ends_with_ignoring_case(QFileInfo(path).fileName().toStdString(), common::kCountersSummarySuffix);
+}
+
+// The figure of a counters' summary, as the counters' window draws it.
+bool make_counter_figure(const FigureRequest& request, QString* error) {
+  auto fail = [error](const QString& reason) { return failed(error, reason); };
+  if (request.files.size() != 1) return fail(Text::tr("a counters' summary is drawn alone, not with other files"));
+  const QString& path = request.files.front();
+  QString problem;
+  const std::optional<CounterTable> table = read_counters_summary(path, &problem);
+  if (!table) return fail(problem);
+  if (table->quantity_index(request.counters.quantity) < 0) {
+    return fail(
+        Text::tr("%1 has no column %2; it has %3").arg(path, request.counters.quantity, table->quantities.join(", ")));
+  }
+  const Chart figure = counter_figure(*table, request.counters, request.style, viewer_chart_size);
+  QString reason;
+  if (!export_figure(figure, counter_numbers_text(*table, request.counters), request.output, request.format,
+                     request.width_px, &reason)) {
+    return fail(Text::tr("%1: %2").arg(request.output, reason));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool make_figure(const FigureRequest& request, QString* error) {
-  auto fail = [error](const QString& reason) {
-    if (error != nullptr) *error = reason;
-    return false;
-  };
+  auto fail = [error](const QString& reason) { return failed(error, reason); };
+  if (std::any_of(request.files.begin(), request.files.end(), is_counters_summary)) {
+    return make_counter_figure(request, error);
+  }
   // The names in the legend: the file names, or the paths as given where two names are alike.
   QStringList names;
   for (const QString& path : request.files) names << QFileInfo(path).fileName();
@@ -163,10 +211,13 @@ int run_figure_command(const QStringList& arguments) {
   if (!request || !make_figure(*request, &error)) {
     errors << "Velmora: " << error << Qt::endl;
     if (!request) {
-      errors << Text::tr(
-                    "usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] "
-                    "[--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]")
-             << Qt::endl;
+      errors
+          << Text::tr(
+                 "usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] "
+                 "[--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]\n"
+                 "       Velmora --figure OUT.png|OUT.svg|OUT.pdf [--quantity COLUMN] [--against depth|x|y|off-axis] "
+                 "[--percent] [--style screen|publication] [--width-px N] NAME_counters_summary.csv")
+          << Qt::endl;
     }
     return 1;
   }

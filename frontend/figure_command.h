@@ -3,7 +3,11 @@
 //           [--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]
 // draws what the viewer draws for the files (the first with "Graph draw", the others with "Read and
 // draw over the chart", so on the common scale of normalisation), writes the figure and its
-// plotted numbers (OUT.csv) and ends.
+// plotted numbers (OUT.csv) and ends. Given a counters' summary instead (NAME_counters_summary.csv),
+//   Velmora --figure OUT [--quantity COLUMN] [--against depth|x|y|off-axis] [--percent] [--style ...]
+//           [--width-px N] NAME_counters_summary.csv
+// draws what the counters' window draws: a column of the summary (the dose by default) against
+// the counters' depth (by default), x, y or distance from the axis.
 #pragma once
 
 #include <QSize>
@@ -13,6 +17,7 @@
 
 #include "chart_content.h"
 #include "chart_style.h"
+#include "counter_chart.h"
 #include "figure_export.h"
 
 namespace velmora {
@@ -29,6 +34,7 @@ struct FigureRequest {
   ValueScale scale = ValueScale::relative;
   int width_px = 0;  // PNG only; 0: twice the figure's surface
   QStringList files;
+  CounterChoice counters;  // for a counters' summary
 };
 
 // Whether the command line asks for a figure (any "--figure" or "--figure=..." argument).

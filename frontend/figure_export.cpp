@@ -99,12 +99,6 @@ bool save_pdf(const Chart& chart, const QString& path, QString* error) {
   });
 }
 
-// A field of the plotted numbers: quoted when it holds a comma, a quote or a line end.
-QString csv_field(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
-  return '"' + QString(text).replace("\"", "\"\"") + '"';
-}
-
 // Whether `path` is free for a table of plotted numbers: absent, or such a table already.
 bool numbers_may_go_to(const QString& path, QString* error) {
   const QFileInfo info(path);
@@ -112,7 +106,7 @@ bool numbers_may_go_to(const QString& path, QString* error) {
   QFile file(path);
   if (info.isFile() && file.open(QIODevice::ReadOnly)) {
     const QByteArray first = file.readLine(256).trimmed();
-    if (first == plotted_numbers_heading) return true;
+    if (first == plotted_numbers_heading || first == counter_numbers_heading) return true;
   }
   if (error != nullptr) {
     *error =
@@ -134,6 +128,11 @@ std::optional<int> png_width_dialog(QWidget* parent, int suggested) {
 }
 
 }  // namespace
+
+QString csv_field(const QString& text) {
+  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
+  return '"' + QString(text).replace("\"", "\"\"") + '"';
+}
 
 std::optional<FigureFormat> figure_format_of(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -190,41 +189,66 @@ QString plotted_numbers_path(const QString& figure_path) {
   return info.dir().filePath(info.completeBaseName() + ".csv");
 }
 
-bool write_plotted_numbers(const ChartContent& content, const QString& path, QString* error) {
-  if (!numbers_may_go_to(path, error)) return false;
-  return save_via_temporary(path, error, [&](QIODevice& device) {
-    QTextStream out(&device);
-    out << plotted_numbers_heading << '\n';
-    for (const ChartGraph* graph : distinct_graphs(content)) {
-      const double per_count = graph_scale(content, *graph).per_count;
-      const QString file = csv_field(graph->file->name);
-      const QString depth = graph->depth_option == 0
-                                ? QString()
-                                : QString::number(drevik::common::kDepthsCm[size_t(graph->depth_option - 1)]);
-      for (const GraphCurve& curve : graph_curves(*graph)) {
-        const QString kind = kind_key(curve.kind);
-        for (int n = 1; n <= graph_rows(*graph); ++n) {
-          const double kev = (n - 0.5) * drevik::common::kEnergyBinWidthKev;
-          out << file << ',' << depth << ',' << kind << ',' << QString::number(kev, 'g', 6) << ','
-              << QString::number((*curve.counts)[size_t(n)] * per_count, 'g', 9) << ','
-              << QString::number(curve.sd(n) * per_count, 'g', 9) << '\n';
-        }
+QString plotted_numbers_text(const ChartContent& content) {
+  QString text;
+  QTextStream out(&text);
+  out << plotted_numbers_heading << '\n';
+  for (const ChartGraph* graph : distinct_graphs(content)) {
+    const double per_count = graph_scale(content, *graph).per_count;
+    const QString file = csv_field(graph->file->name);
+    const QString depth = graph->depth_option == 0
+                              ? QString()
+                              : QString::number(drevik::common::kDepthsCm[size_t(graph->depth_option - 1)]);
+    for (const GraphCurve& curve : graph_curves(*graph)) {
+      const QString kind = kind_key(curve.kind);
+      for (int n = 1; n <= graph_rows(*graph); ++n) {
+        const double kev = (n - 0.5) * drevik::common::kEnergyBinWidthKev;
+        out << file << ',' << depth << ',' << kind << ',' << QString::number(kev, 'g', 6) << ','
+            << QString::number((*curve.counts)[size_t(n)] * per_count, 'g', 9) << ','
+            << QString::number(curve.sd(n) * per_count, 'g', 9) << '\n';
       }
     }
-    out.flush();
-    return out.status() == QTextStream::Ok;
+  }
+  out.flush();
+  return text;
+}
+
+bool write_numbers_text(const QString& text, const QString& path, QString* error) {
+  if (!numbers_may_go_to(path, error)) return false;
+  return save_via_temporary(path, error, [&](QIODevice& device) {
+    const QByteArray bytes = text.toUtf8();
+    return device.write(bytes) == bytes.size();
   });
+}
+
+bool write_plotted_numbers(const ChartContent& content, const QString& path, QString* error) {
+  return write_numbers_text(plotted_numbers_text(content), path, error);
+}
+
+FigureMaker spectrum_figures(const Chart& shown) {
+  FigureMaker maker;
+  maker.figure = [&shown](FigureStyle style) { return figure_chart(shown, style); };
+  maker.numbers = [](const Chart& figure) {
+    const std::shared_ptr<ChartContent> content = figure.state().content;
+    return content ? plotted_numbers_text(*content) : QString();
+  };
+  return maker;
+}
+
+bool export_figure(const Chart& figure, const QString& numbers, const QString& path, FigureFormat format, int png_width,
+                   QString* error) {
+  const QString numbers_path = plotted_numbers_path(path);
+  if (!numbers.isEmpty() && !numbers_may_go_to(numbers_path, error)) return false;
+  const QSize png_size = png_width > 0 ? figure_size_for_width(figure, png_width) : default_png_size(figure);
+  if (!save_figure(figure, path, format, png_size, error)) return false;
+  return numbers.isEmpty() || write_numbers_text(numbers, numbers_path, error);
 }
 
 bool export_figure(const Chart& shown, FigureStyle style, const QString& path, FigureFormat format, int png_width,
                    QString* error) {
-  const Chart figure = figure_chart(shown, style);
-  const std::shared_ptr<ChartContent> content = figure.state().content;
-  const QString numbers = plotted_numbers_path(path);
-  if (content && !numbers_may_go_to(numbers, error)) return false;
-  const QSize png_size = png_width > 0 ? figure_size_for_width(figure, png_width) : default_png_size(figure);
-  if (!save_figure(figure, path, format, png_size, error)) return false;
-  return !content || write_plotted_numbers(*content, numbers, error);
+  const FigureMaker maker = spectrum_figures(shown);
+  const Chart figure = maker.figure(style);
+  return export_figure(figure, maker.numbers(figure), path, format, png_width, error);
 }
 
 void copy_figure(const Chart& chart) {
@@ -233,10 +257,14 @@ void copy_figure(const Chart& chart) {
 
 FigureCommands::FigureCommands(QWidget* window, QSettings& settings, const Chart& chart,
                                std::function<QString()> base_name)
+    : FigureCommands(window, settings, spectrum_figures(chart), std::move(base_name)) {}
+
+FigureCommands::FigureCommands(QWidget* window, QSettings& settings, FigureMaker maker,
+                               std::function<QString()> base_name)
     : QObject(window),
       window_(window),
       settings_(settings),
-      chart_(chart),
+      maker_(std::move(maker)),
       base_name_(std::move(base_name)),
       save_dialog_(file_save_dialog),
       width_dialog_(png_width_dialog) {
@@ -299,7 +327,7 @@ void FigureCommands::save() {
 void FigureCommands::save_as(FigureFormat format, bool choose_width) {
   int png_width = 0;
   if (format == FigureFormat::png && choose_width) {
-    const std::optional<int> width = width_dialog_(window_, default_png_size(figure_chart(chart_, style())).width());
+    const std::optional<int> width = width_dialog_(window_, default_png_size(maker_.figure(style())).width());
     if (!width) return;
     png_width = *width;
   }
@@ -311,11 +339,12 @@ void FigureCommands::save_as(FigureFormat format, bool choose_width) {
   write(path, format, png_width);
 }
 
-void FigureCommands::copy() const { copy_figure(figure_chart(chart_, style())); }
+void FigureCommands::copy() const { copy_figure(maker_.figure(style())); }
 
 void FigureCommands::write(const QString& path, FigureFormat format, int png_width) {
   QString error;
-  if (!export_figure(chart_, style(), path, format, png_width, &error)) {
+  const Chart figure = maker_.figure(style());
+  if (!export_figure(figure, maker_.numbers(figure), path, format, png_width, &error)) {
     show_exclamation(window_, tr("%1 を書き込めませんでした\n%2").arg(path, error));
     return;
   }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "chart.h"
 #include "chart_style.h"
 
 class QAction;
@@ -20,7 +21,6 @@ class QWidget;
 
 namespace velmora {
 
-class Chart;
 struct ChartContent;
 
 enum class FigureFormat { png, svg, pdf };
@@ -51,13 +51,35 @@ QString plotted_numbers_path(const QString& figure_path);
 // the vertical magnification, or the fluence per keV per incident fluence in 1/keV) and `sd` one
 // standard deviation of it; `depth_cm` is empty for the incident spectrum.
 inline constexpr char plotted_numbers_heading[] = "file,depth_cm,kind,kev,value,sd";
-// Writes the table through a temporary file. It replaces no file but an earlier table of its
-// kind: a results file or anything else of that name stays, and the reason is given.
+// The heading of a counter chart's table (counter_chart.h): one row per point of every series,
+// its position along the chart's axis, the value plotted and one standard uncertainty of it.
+inline constexpr char counter_numbers_heading[] = "series,counter,position_cm,value,sd";
+// A field of a table of plotted numbers: quoted when it holds a comma, a quote or a line end.
+QString csv_field(const QString& text);
+// The table of a spectrum chart's content.
+QString plotted_numbers_text(const ChartContent& content);
+// Writes a table of plotted numbers through a temporary file. It replaces no file but an earlier
+// table of plotted numbers: a results file or anything else of that name stays, and the reason
+// is given.
+bool write_numbers_text(const QString& text, const QString& path, QString* error);
 bool write_plotted_numbers(const ChartContent& content, const QString& path, QString* error);
 
-// The chart shown as a figure in a style (spectrum_chart.h), written with its plotted numbers
-// beside it when it holds graphs; a PNG `png_width` pixels wide (0: twice the figure's surface).
-// Checks first that the table may be written, so that either both files are written or none.
+// How the figures of a chart shown in a window are made: the chart drawn anew in a style, and the
+// table of a figure's plotted numbers (empty: none).
+struct FigureMaker {
+  std::function<Chart(FigureStyle style)> figure;
+  std::function<QString(const Chart& figure)> numbers;
+};
+// A spectrum chart's: figure_chart (spectrum_chart.h) and its content's plotted numbers. The
+// chart must outlive the maker.
+FigureMaker spectrum_figures(const Chart& shown);
+
+// A figure written with its plotted numbers beside it when there are any; a PNG `png_width`
+// pixels wide (0: twice the figure's surface). Checks first that the table may be written, so
+// that either both files are written or none.
+bool export_figure(const Chart& figure, const QString& numbers, const QString& path, FigureFormat format, int png_width,
+                   QString* error);
+// The same for the chart shown as a figure in a style (spectrum_chart.h).
 bool export_figure(const Chart& shown, FigureStyle style, const QString& path, FigureFormat format, int png_width,
                    QString* error);
 
@@ -81,6 +103,8 @@ class FigureCommands : public QObject {
 
   // The chart must outlive the commands; they belong to `window`.
   FigureCommands(QWidget* window, QSettings& settings, const Chart& chart, std::function<QString()> base_name);
+  // The figures of another kind of chart, made by `maker`.
+  FigureCommands(QWidget* window, QSettings& settings, FigureMaker maker, std::function<QString()> base_name);
 
   QList<QAction*> actions() const { return actions_; }
   // Gives the actions their texts in the language in use.
@@ -102,7 +126,7 @@ class FigureCommands : public QObject {
 
   QWidget* window_;
   QSettings& settings_;
-  const Chart& chart_;
+  FigureMaker maker_;
   std::function<QString()> base_name_;
   SaveDialog save_dialog_;
   WidthDialog width_dialog_;

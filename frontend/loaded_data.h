@@ -1,5 +1,6 @@
 // What the last full read loaded, for the whole program: the rows of the results file, and what came
-// beside the results file (its standard deviations, its summary and its beam file).
+// beside the results file (its standard deviations, its summary, its beam file and the summary of
+// its counters).
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include "chart_content.h"
 #include "companion_files.h"
+#include "counter_table.h"
 #include "results_reader.h"
 
 namespace velmora {
@@ -25,6 +27,9 @@ struct LoadedData {
 
   std::optional<BeamTable> beam_file;  // from <name>_beam.csv
   QString beam_problem;                // why a present _beam.csv was not used
+
+  std::optional<CounterTable> counters;  // from <name>_counters_summary.csv, for a run with counters of its own
+  QString counters_problem;              // why a present _counters_summary.csv was not used
 
   std::shared_ptr<const PlottedFile> plotted;  // the same file as a chart keeps it
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "companion_files.h"
+#include "counter_window.h"
 #include "file_names.h"
 #include "regular_file.h"
 #include "results_name.h"
@@ -102,6 +103,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   connect(ui_->Command3, &QPushButton::clicked, this, &ResultsViewer::back_requested);
   connect(ui_->Picture1, &SpectrumPlot::mouse_moved, this, &ResultsViewer::mouse_moved);
   connect(ui_->summary_button, &QPushButton::clicked, this, &ResultsViewer::show_summary);
+  connect(ui_->counters_button, &QPushButton::clicked, this, &ResultsViewer::show_counters);
   create_actions();
   connect(ui_->bands_check, &QCheckBox::toggled, this, [this](bool on) {
     bands_action_->setChecked(on);
@@ -110,6 +112,7 @@ ResultsViewer::ResultsViewer(LoadedData& loaded, PlotSettings& plot_settings, QS
   });
 
   ui_->Command2->setEnabled(false);
+  ui_->counters_button->setEnabled(false);
   refresh_drives();
   set_folder_path(current_folder_of(volumes_, ui_->Drive1->currentText()));
 }
@@ -262,12 +265,22 @@ bool ResultsViewer::read_whole_file(const QString& path) {
     loaded_.summary_file = read_summary_file(summary_path, &loaded_.summary_problem, content.get());
   }
   loaded_.beam_file = read_beam_file(companion_path(path, drevik::common::kBeamSuffix), &loaded_.beam_problem);
+  const QString counters_path = companion_path(path, drevik::common::kCountersSummarySuffix);
+  loaded_.counters.reset();
+  loaded_.counters_problem.clear();
+  if (QFileInfo::exists(counters_path))
+    loaded_.counters = read_counters_summary(counters_path, &loaded_.counters_problem);
   // The beam file states no conditions of its own: it goes with the summary beside it, and not
   // when that summary is another run's.
   if (loaded_.beam_file && !loaded_.summary_problem.isEmpty()) {
     loaded_.beam_file.reset();
     loaded_.beam_problem =
         QFileInfo(companion_path(path, drevik::common::kBeamSuffix)).fileName() + " goes with the summary not used";
+  }
+  // So do the counters' summary and its run.
+  if (loaded_.counters && !loaded_.summary_problem.isEmpty()) {
+    loaded_.counters.reset();
+    loaded_.counters_problem = QFileInfo(counters_path).fileName() + " goes with the summary not used";
   }
 
   loaded_.plotted = plotted_file(QFileInfo(path).fileName(), *content, loaded_.sigma.get());
@@ -278,6 +291,7 @@ bool ResultsViewer::read_whole_file(const QString& path) {
   update_axis_choice_text();
   update_band_note();
   update_summary();
+  update_counters();
   return true;
 }
 
@@ -448,8 +462,9 @@ void ResultsViewer::changeEvent(QEvent* event) {
 }
 
 void ResultsViewer::hideEvent(QHideEvent* event) {
-  // The summary belongs to the viewer: it goes when the viewer goes.
+  // The summary and the counters' chart belong to the viewer: they go when the viewer goes.
   if (summary_ != nullptr) summary_->hide();
+  if (counters_ != nullptr) counters_->hide();
   QWidget::hideEvent(event);
 }
 
@@ -469,6 +484,7 @@ void ResultsViewer::create_actions() {
   bands_action_->setCheckable(true);
   bands_action_->setChecked(ui_->bands_check->isChecked());
   summary_action_ = make(QString(), [this] { show_summary(); });
+  counters_action_ = make(QString(), [this] { show_counters(); });
   retranslate_actions();
   for (QAction* action : plot_actions_) action->setShortcutContext(Qt::WindowShortcut);
   ui_->Picture1->addActions(plot_actions_);
@@ -491,6 +507,7 @@ void ResultsViewer::retranslate_actions() {
   figures_->retranslate();
   bands_action_->setText(tr("Uncertainty bands"));
   summary_action_->setText(tr("Summary..."));
+  counters_action_->setText(tr("Counters..."));
 }
 
 void ResultsViewer::update_band_note() {
@@ -546,6 +563,37 @@ void ResultsViewer::update_summary() {
   SummaryTable table = summary_from_counts(loaded_.results);
   table.beam = loaded_.beam_file;
   summary_->show_table(table, source + beam_note);
+}
+
+void ResultsViewer::show_counters() {
+  if (!loaded_.counters_problem.isEmpty()) {
+    show_message(tr("%1\nを読み込めません").arg(loaded_.counters_problem));
+    return;
+  }
+  if (!loaded_.counters) {
+    show_message(tr("%1 には計数器ファイル (_counters_summary.csv) がありません")
+                     .arg(loaded_.file_path.isEmpty() ? tr("結果ファイル") : QFileInfo(loaded_.file_path).fileName()));
+    return;
+  }
+  if (counters_ == nullptr) {
+    counters_ = new CounterWindow(settings_, this);
+    counters_->setWindowIcon(windowIcon());
+  }
+  counters_->show_table(*loaded_.counters);
+  counters_->show();
+  counters_->raise();
+}
+
+// The button follows the file read; an open chart shows the new file's counters, or goes.
+void ResultsViewer::update_counters() {
+  const bool present = loaded_.counters.has_value() || !loaded_.counters_problem.isEmpty();
+  ui_->counters_button->setEnabled(present);
+  if (counters_ == nullptr || !counters_->isVisible()) return;
+  if (loaded_.counters) {
+    counters_->show_table(*loaded_.counters);
+  } else {
+    counters_->hide();
+  }
 }
 
 QString ResultsViewer::figure_base_name() const {

@@ -15,6 +15,7 @@
 class QAction;
 class QCloseEvent;
 class QListWidgetItem;
+class CounterWindow;
 class QSettings;
 class SummaryWindow;
 
@@ -49,6 +50,11 @@ class ResultsViewer : public QWidget {
   // The summary window of the loaded results, opened on demand.
   void show_summary();
   SummaryWindow* summary_window() const { return summary_; }
+
+  // The chart of the loaded results' counters (from its _counters_summary.csv), opened on demand;
+  // a summary that cannot be read is reported instead.
+  void show_counters();
+  CounterWindow* counter_window() const { return counters_; }
 
   // The figures of the chart: saved or copied through the plot's context menu and the keys.
   velmora::FigureCommands& figures() const { return *figures_; }
@@ -91,6 +97,7 @@ class ResultsViewer : public QWidget {
   void retranslate_actions();
   void update_band_note();
   void update_summary();
+  void update_counters();
   QString figure_base_name() const;
 
   std::unique_ptr<Ui::Form2> ui_;
@@ -104,8 +111,10 @@ class ResultsViewer : public QWidget {
   bool refreshing_ = false;
   bool moving_by_key_ = false;
   SummaryWindow* summary_ = nullptr;
+  CounterWindow* counters_ = nullptr;
   velmora::FigureCommands* figures_ = nullptr;
   QAction* bands_action_ = nullptr;
   QAction* summary_action_ = nullptr;
+  QAction* counters_action_ = nullptr;
   QList<QAction*> plot_actions_;
 };

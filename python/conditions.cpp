@@ -1,7 +1,11 @@
 #include <pybind11/stl/filesystem.h>
 
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "drevik_python.h"
 #include "foundation/charset.h"
@@ -164,6 +168,74 @@ void bind_conditions(py::module_& module) {
           "__eq__",
           [](const Conditions& a, const Conditions& b) { return conditions_values(a).equal(conditions_values(b)); },
           py::is_operator());
+}
+
+namespace {
+
+// A value of counters= as a number, ValueError naming the row and column otherwise.
+double counter_number(const py::handle& value, std::size_t row, std::string_view column) {
+  try {
+    return py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
+  } catch (const py::error_already_set&) {
+  } catch (const py::cast_error&) {
+  }
+  throw py::value_error("counters row " + std::to_string(row) + ": expected a number for " + std::string(column) +
+                        ", got " + py::repr(value).cast<std::string>());
+}
+
+}  // namespace
+
+CounterList counters_argument(const py::object& counters) {
+  constexpr std::array<const char*, 5> kColumns = {"name", "x_cm", "y_cm", "depth_cm", "radius_cm"};
+  // A table's columns become rows of tuples.
+  std::vector<py::tuple> rows;
+  if (py::hasattr(counters, "columns") || py::isinstance<py::dict>(counters)) {
+    const py::object keys = py::hasattr(counters, "columns") ? counters.attr("columns") : counters.attr("keys")();
+    std::vector<py::list> columns;
+    for (const char* column : kColumns) {
+      if (!keys.attr("__contains__")(column).cast<bool>()) {
+        if (std::string_view(column) == "radius_cm") break;
+        throw py::value_error(std::string("counters: expected a column ") + column +
+                              " (the columns are name, x_cm, y_cm, depth_cm and optionally radius_cm)");
+      }
+      columns.push_back(py::list(counters[column]));
+    }
+    for (std::size_t r = 0; r < py::len(columns[0]); ++r) {
+      py::tuple row(columns.size());
+      for (std::size_t c = 0; c < columns.size(); ++c) row[c] = columns[c][r];
+      rows.push_back(row);
+    }
+  } else {
+    for (const py::handle item : counters) {
+      if (!py::isinstance<py::sequence>(item) || py::isinstance<py::str>(item) ||
+          (py::len(item) != 4 && py::len(item) != 5)) {
+        throw py::value_error(
+            "counters row " + std::to_string(rows.size()) +
+            ": expected (name, x_cm, y_cm, depth_cm) or (name, x_cm, y_cm, depth_cm, radius_cm), got " +
+            py::repr(item).cast<std::string>());
+      }
+      rows.push_back(py::tuple(py::reinterpret_borrow<py::sequence>(item)));
+    }
+  }
+  CounterList list;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const py::tuple& row = rows[r];
+    if (!py::isinstance<py::str>(row[0])) {
+      throw py::value_error("counters row " + std::to_string(r) + ": expected a name (str), got " +
+                            py::repr(row[0]).cast<std::string>());
+    }
+    CounterSphere counter;
+    counter.name = row[0].cast<std::string>();
+    counter.x_cm = counter_number(row[1], r, kColumns[1]);
+    counter.y_cm = counter_number(row[2], r, kColumns[2]);
+    counter.depth_cm = counter_number(row[3], r, kColumns[3]);
+    if (row.size() == 5) counter.radius_cm = counter_number(row[4], r, kColumns[4]);
+    list.push_back(counter);
+  }
+  if (const std::string problem = counter_list_problem(list); !problem.empty()) {
+    throw py::value_error("counters: " + problem);
+  }
+  return list;
 }
 
 }  // namespace drevik::python

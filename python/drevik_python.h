@@ -17,6 +17,7 @@
 #include "foundation/run_conditions.h"
 #include "io/results_files.h"
 #include "run/simulate.h"
+#include "transport/counter_set.h"
 
 namespace drevik::python {
 
@@ -43,6 +44,11 @@ py::str text_from_bytes(const std::string& bytes);
 
 void bind_conditions(py::module_& module);
 
+// The counters of counters=: a list of (name, x_cm, y_cm, depth_cm[, radius_cm]) tuples, or a
+// table (a pandas DataFrame or a dict of columns) with the columns name, x_cm, y_cm, depth_cm
+// and optionally radius_cm. Checked as a counter file is; ValueError naming the row otherwise.
+CounterList counters_argument(const py::object& counters);
+
 // --- interruptible_run.cpp ---
 
 // Runs work on a thread of its own while the calling thread waits without the GIL. Every
@@ -65,19 +71,27 @@ struct Result {
   py::object counts, counts_sd;  // [depth index, kind, bin]
   py::object summary;            // pandas DataFrame or dict of arrays; None without a summary
   py::object beam;               // the beam file's table; None without one
-  py::list notes;                // the summary's '#' lines
+  // The extra counters' summary (one row per counter) and spectra (long form); None without
+  // extra counters.
+  py::object counters, counter_spectra;
+  py::list notes;  // the summary's '#' lines
   py::object histories, cpu_seconds;
   py::object path;  // the results file read or last written; None
   // Only a run's result can write its files: its set-up's conditions, result and options.
   RunConditions run_conditions;
   std::shared_ptr<const RunResult> run_result;
   RunOptions options;
-  std::vector<std::string> run_lines;  // the summary's lines on how the numbers were made
+  std::vector<std::string> run_lines;  // how it was run, for its summaries
 };
 
 // The result of tables read from files or made from a run's texts; results_name goes into
 // the conditions the condition lines state.
 Result result_from_tables(const RunFileTables& tables, const std::string& results_name);
+
+// The tables of the extra counters' files write_run_files would write for the run: their
+// summary and their spectra, read from the texts by the shared reader and as comma fields.
+void add_counter_tables(Result& result, const RunConditions& conditions, const RunResult& run_result,
+                        const std::vector<std::string>& run_lines, const std::string& results_name);
 
 // A table (pandas DataFrame when pandas imports, else a dict) from named columns.
 py::object table_from_columns(const py::dict& columns);
@@ -90,9 +104,10 @@ void bind_result(py::module_& module);
 
 // --- library.cpp ---
 
-// The set-up of conditions and a spectrum argument (None, a path or pairs, as run() takes it),
-// made without the GIL.
-std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum);
+// The set-up of conditions, a spectrum argument (None, a path or pairs, as run() takes it) and
+// extra counters, made without the GIL.
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum,
+                                         const CounterList& extra_counters = {});
 
 // Response libraries: drevik.Library and drevik.fold.
 void bind_library(py::module_& module);

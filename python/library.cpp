@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "io/library_file.h"
 #include "io/run_conditions_file.h"
+#include "run/engine_options.h"
 #include "run/library_run.h"
 
 namespace drevik::python {
@@ -32,8 +33,10 @@ Library load_library(const std::filesystem::path& path) {
   return loaded;
 }
 
-Result fold(const Library& library, const Conditions& conditions, const py::object& spectrum) {
-  const std::unique_ptr<RunSetup> setup = prepared_setup(conditions, spectrum);
+Result fold(const Library& library, const Conditions& conditions, const py::object& spectrum,
+            const py::object& counters) {
+  const CounterList extra_counters = counters.is_none() ? CounterList{} : counters_argument(counters);
+  const std::unique_ptr<RunSetup> setup = prepared_setup(conditions, spectrum, extra_counters);
   const std::string results_name = results_file_name_text(conditions.record);
   std::shared_ptr<const RunResult> folded;
   std::vector<std::string> run_lines;
@@ -42,9 +45,12 @@ Result fold(const Library& library, const Conditions& conditions, const py::obje
     const py::gil_scoped_release release;
     folded = fold_run(*library.library, *setup, library.path);
     run_lines = library_description_lines(*library.library, library.path);
+    for (std::string& line : counter_description_lines(EngineOptions{}, extra_counters.size()))
+      run_lines.push_back(std::move(line));
     tables = run_file_tables(setup->conditions, *folded, run_lines, results_name);
   }
   Result result = result_from_tables(tables, results_name);
+  add_counter_tables(result, setup->conditions, *folded, run_lines, results_name);
   result.conditions = conditions;
   if (!setup->conditions.spectrum_file.empty() && !spectrum.is_none())
     result.spectrum_file = py::str(setup->conditions.spectrum_file);
@@ -66,8 +72,9 @@ constexpr const char* kFoldDoc =
 per source bin the beam's histories times the library's mean per history, the variance the
 sum of the squared histories times the library's variance of the mean. spectrum as for
 run(): None for the tube model of the conditions, a spectrum file, or an array of pairs
-(energy keV, fluence per keV) of shape (n, 2). ValueError when the library does not fit the
-conditions (field, phantom, source energies).)";
+(energy keV, fluence per keV) of shape (n, 2); counters as for run(), the library's own
+(a library is built for one counter set). ValueError when the library does not fit the
+conditions (field, phantom, counters, source energies).)";
 
 }  // namespace
 
@@ -86,16 +93,17 @@ void bind_library(py::module_& module) {
                                const auto& h = l.library->histories;
                                return py::array_t<std::int64_t>(static_cast<py::ssize_t>(h.size() - 1), h.data() + 1);
                              })
-      .def("fold", &fold, kFoldDoc, py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none())
+      .def("fold", &fold, kFoldDoc, py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none(),
+           py::arg("counters") = py::none())
       .def("__repr__", [](const Library& l) {
         return "<drevik.Library " + l.path + ", seed " + std::to_string(l.library->provenance.seed) + ">";
       });
   module.def(
       "fold",
-      [](const Library& library, const Conditions& conditions, const py::object& spectrum) {
-        return fold(library, conditions, spectrum);
-      },
-      kFoldDoc, py::arg("library"), py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none());
+      [](const Library& library, const Conditions& conditions, const py::object& spectrum,
+         const py::object& counters) { return fold(library, conditions, spectrum, counters); },
+      kFoldDoc, py::arg("library"), py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none(),
+      py::arg("counters") = py::none());
 }
 
 }  // namespace drevik::python

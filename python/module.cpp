@@ -117,14 +117,13 @@ IncidentSpectrum incident_spectrum_argument(const Conditions& conditions, const 
 Result run(const Conditions& conditions, const py::object& seed, const py::object& threads,
            const std::string& estimator, const py::object& counters, const py::object& spectrum,
            const py::object& progress) {
-  if (!counters.is_none()) {
-    PyErr_SetString(PyExc_NotImplementedError,
-                    "counters: counter sets other than the six counters on the beam axis are not available yet; "
-                    "leave counters=None");
-    throw py::error_already_set();
-  }
+  const CounterList extra_counters = counters.is_none() ? CounterList{} : counters_argument(counters);
   const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
   RunOptions options = run_options(seed, threads, estimator);
+  std::vector<std::string> run_lines = run_description_lines(options);
+  for (std::string& line : counter_description_lines(EngineOptions{}, extra_counters.size())) {
+    run_lines.push_back(std::move(line));
+  }
   std::atomic<bool> stop{false};
   options.stop = &stop;
   const RunConditions& record = incident.conditions;
@@ -136,13 +135,12 @@ Result run(const Conditions& conditions, const py::object& seed, const py::objec
   int bin_count = 0;
   run_interruptibly(
       [&] {
-        const std::unique_ptr<RunSetup> setup = prepare_run(record, incident.points);
+        const std::unique_ptr<RunSetup> setup = prepare_run(record, incident.points, extra_counters);
         total_histories = setup->total_histories;
         bin_count = setup->bin_count;
         run_conditions = setup->conditions;
         run_result = simulate_naming_material(*setup, options, [&mailbox](const RunProgress& p) { mailbox.put(p); });
-        tables = run_file_tables(run_conditions, *run_result, run_description_lines(options),
-                                 results_file_name_text(record));
+        tables = run_file_tables(run_conditions, *run_result, run_lines, results_file_name_text(record));
       },
       stop,
       [&] {
@@ -152,12 +150,13 @@ Result run(const Conditions& conditions, const py::object& seed, const py::objec
   if (!progress.is_none()) progress(RunProgress{bin_count, bin_count, total_histories, total_histories});
   options.stop = nullptr;
   Result result = result_from_tables(tables, results_file_name_text(record));
+  add_counter_tables(result, run_conditions, *run_result, run_lines, results_file_name_text(record));
+  result.run_lines = run_lines;
   result.conditions = conditions;
   if (!record.spectrum_file.empty()) result.spectrum_file = py::str(record.spectrum_file);
   result.run_conditions = run_conditions;
   result.run_result = std::move(run_result);
   result.options = options;
-  result.run_lines = run_description_lines(options);
   return result;
 }
 
@@ -250,8 +249,12 @@ estimator  "counting": the flights that happen to pass through a counter. "expec
            expected number of crossings of every history (exact primaries, next-event
            scatter, collisions in and near the balls by their probability): the same
            quantity with far less noise at depth, about six times the CPU per history.
-counters   not available yet (only the six counters on the beam axis): anything but
-           None raises NotImplementedError.
+counters   None: the six counters only. Counters besides them, anywhere in the phantom
+           or centred on its entrance surface: a list of (name, x_cm, y_cm, depth_cm) or
+           (name, x_cm, y_cm, depth_cm, radius_cm) tuples (radius 0.5 cm when left out),
+           or a pandas DataFrame (or dict of columns) name, x_cm, y_cm, depth_cm and
+           optionally radius_cm; checked as the console's --counters file (ValueError).
+           Their numbers are in Result.counters and Result.counter_spectra.
 spectrum   None: the tube model of the conditions. A path: a spectrum file, as the
            console's --spectrum reads it ('#' comment lines, then lines of the energy in
            keV and the fluence per keV, any scale). Or pairs (energy keV, fluence per keV),
@@ -297,10 +300,11 @@ run().)";
 
 }  // namespace
 
-std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum) {
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum,
+                                         const CounterList& extra_counters) {
   const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
   const py::gil_scoped_release release;
-  return prepare_run(incident.conditions, incident.points);
+  return prepare_run(incident.conditions, incident.points, extra_counters);
 }
 
 }  // namespace drevik::python

@@ -4,10 +4,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "drevik_python.h"
 #include "io/run_conditions_file.h"
+#include "summary_file.h"
 
 namespace drevik::python {
 
@@ -50,6 +53,50 @@ py::object summary_table(const common::SummaryFileTable& summary) {
       out(static_cast<py::ssize_t>(r)) = value ? *value : std::nan("");
     }
     columns[text_from_bytes(summary.columns[c])] = values;
+  }
+  return table_from_columns(columns);
+}
+
+// A counters' summary as a table: the counters' names, then every other column.
+py::object counters_summary_table(const common::SummaryFileTable& summary) {
+  py::dict columns;
+  py::list names;
+  for (const std::string& name : summary.row_names) names.append(text_from_bytes(name));
+  columns[py::str(std::string(common::kCounterPlaceColumns[0]))] = names;
+  for (std::size_t c = 1; c < summary.columns.size(); ++c) {
+    py::array_t<double> values(static_cast<py::ssize_t>(summary.rows.size()));
+    for (std::size_t r = 0; r < summary.rows.size(); ++r) {
+      values.mutable_at(static_cast<py::ssize_t>(r)) = summary.rows[r][c].value_or(std::nan(""));
+    }
+    columns[text_from_bytes(summary.columns[c])] = values;
+  }
+  return table_from_columns(columns);
+}
+
+// The counters' spectra in long form as a table: the counter's name, then numbers.
+py::object counter_spectra_table(std::string_view text) {
+  const std::size_t width = common::kCounterSpectraColumns.size();
+  py::list names;
+  std::vector<std::vector<double>> numbers(width);
+  bool heading = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (heading) {
+      heading = false;
+      continue;
+    }
+    const std::vector<std::string_view> fields = common::comma_separated_fields(line);
+    if (fields.size() != width) continue;
+    names.append(text_from_bytes(std::string(fields[0])));
+    for (std::size_t c = 1; c < width; ++c) numbers[c].push_back(std::stod(std::string(fields[c])));
+  }
+  py::dict columns;
+  columns[py::str(std::string(common::kCounterSpectraColumns[0]))] = names;
+  for (std::size_t c = 1; c < width; ++c) {
+    columns[py::str(std::string(common::kCounterSpectraColumns[c]))] =
+        py::array_t<double>(static_cast<py::ssize_t>(numbers[c].size()), numbers[c].data());
   }
   return table_from_columns(columns);
 }
@@ -163,6 +210,11 @@ give the same thing for the same files).
                      and unit: hvl1_al, hvl2_al (mm Al), homogeneity_coefficient, hvl1_cu
                      (mm Cu), mean_energy, effective_energy (keV), air_kerma_free_in_air (uGy,
                      at the surface on the axis), backscatter_factor; None without one
+    counters         a run's counters of counters= (_counters_summary.csv): one row per
+                     counter, its name, x_cm, y_cm, depth_cm, radius_cm, then the summary's
+                     columns; None without them (and for a result read from files)
+    counter_spectra  their spectra in long form (_counters.csv): counter, x_cm, y_cm,
+                     depth_cm, kev, primary, primary_sd, scatter, scatter_sd, total, total_sd
     notes            the summary's '#' lines: the conditions, histories, CPU seconds, the
                      random numbers, the estimator, the units
     histories, cpu_seconds  from the summary (None without one)
@@ -180,6 +232,15 @@ py::object table_from_columns(const py::dict& columns) {
     if (!error.matches(PyExc_ImportError)) throw;
     return std::move(columns);
   }
+}
+
+void add_counter_tables(Result& result, const RunConditions& conditions, const RunResult& run_result,
+                        const std::vector<std::string>& run_lines, const std::string& results_name) {
+  if (run_result.extra_counters.empty()) return;
+  const auto summary = common::parse_counters_summary_text(
+      counters_summary_text(conditions, run_result, run_lines, results_name), nullptr);
+  if (summary) result.counters = counters_summary_table(*summary);
+  result.counter_spectra = counter_spectra_table(counter_spectra_text(run_result));
 }
 
 Result result_from_tables(const RunFileTables& tables, const std::string& results_name) {
@@ -204,6 +265,8 @@ Result result_from_tables(const RunFileTables& tables, const std::string& result
     result.cpu_seconds = comment_number<double>(*tables.summary, "cpu_seconds");
   }
   result.beam = tables.beam ? beam_table(*tables.beam, common::kBeamQuantities.size()) : py::none();
+  result.counters = py::none();
+  result.counter_spectra = py::none();
   result.path = py::none();
   return result;
 }
@@ -238,6 +301,8 @@ void bind_result(py::module_& module) {
                              [](const Result&) { return py::make_tuple(kKindNames[0], kKindNames[1], kKindNames[2]); })
       .def_readonly("summary", &Result::summary)
       .def_readonly("beam", &Result::beam)
+      .def_readonly("counters", &Result::counters)
+      .def_readonly("counter_spectra", &Result::counter_spectra)
       .def_readonly("notes", &Result::notes)
       .def_readonly("histories", &Result::histories)
       .def_readonly("cpu_seconds", &Result::cpu_seconds)
@@ -247,7 +312,8 @@ void bind_result(py::module_& module) {
            "(\"primary\", \"scatter\" or \"total\"); sd is None for a file without _sigma.csv.")
       .def("write", &write_files, py::arg("name") = py::none(),
            "Writes the run's files as the engine does: name (default: the conditions' results_name, in the "
-           "working folder), its _sigma.csv, _summary.csv and _beam.csv, each whole or not at all (the results file "
+           "working folder), its _sigma.csv, _summary.csv and _beam.csv (and with counters= its _counters.csv and "
+           "_counters_summary.csv), each whole or not at all (the results file "
            "last). "
            "Returns the results file's path. OSError when a file cannot be written.")
       .def("__repr__", &result_repr);

@@ -46,16 +46,18 @@ def check_qt(lupdate: str, ts_file: str, sources: list[str]) -> list[str]:
             count += 1
             source = message.findtext("source") or ""
             translation = message.find("translation")
-            text = (translation.text or "") if translation is not None else ""
             kind = translation.get("type") if translation is not None else "unfinished"
             where = f"{name}: {source!r}"
             if kind in ("unfinished", "vanished", "obsolete"):
                 problems.append(f"{where}: {kind}")
                 continue
-            if JAPANESE.search(text):
-                problems.append(f"{where}: the translation {text!r} holds Japanese")
-            if sorted(QT_MARKER.findall(source)) != sorted(QT_MARKER.findall(text)):
-                problems.append(f"{where}: the translation {text!r} has other place markers")
+            # A message with plural forms (%n) is translated form by form.
+            forms = [form.text or "" for form in translation.iter("numerusform")]
+            for text in forms or [translation.text or ""]:
+                if JAPANESE.search(text):
+                    problems.append(f"{where}: the translation {text!r} holds Japanese")
+                if sorted(QT_MARKER.findall(source)) != sorted(QT_MARKER.findall(text)):
+                    problems.append(f"{where}: the translation {text!r} has other place markers")
     print(f"{ts_file}: {count} messages, {len(problems)} problems")
     return problems
 

@@ -1,6 +1,7 @@
 #include "foundation/fixed_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -73,5 +74,11 @@ std::string plain_decimal(double value, int significant_digits) {
   return text;
 }
 
+std::string shortest_decimal(double value) {
+  if (!std::isfinite(value)) return "";
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string();
+}
 
 }  // namespace drevik

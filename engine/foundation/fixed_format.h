@@ -23,4 +23,8 @@ std::string format_text(std::string_view text, int width);
 // empty text for a value that is not finite.
 std::string plain_decimal(double value, int significant_digits = 6);
 
+// The shortest text that reads back as the value ("10", "0.3", "-2.25"; an exponent only for
+// very large or small values); an empty text for a value that is not finite.
+std::string shortest_decimal(double value);
+
 }  // namespace drevik

@@ -23,6 +23,8 @@ constexpr int kFormatVersion = 1;
 // Deflate level of the tables: level 1 gives most of the gain (a bin scores nothing above its
 // own energy, so half of every table is zeros) at a fraction of the time of higher levels.
 constexpr unsigned kDeflateLevel = 1;
+// The counters' columns in /geometry: centre (x, y, depth) and radius, cm.
+constexpr const char* kCounterColumns[] = {"counter_x_cm", "counter_y_cm", "counter_depth_cm", "counter_radius_cm"};
 // Data files are read whole for their checksum; none is near this.
 constexpr std::size_t kMaxDataFileBytes = std::size_t{64} << 20;
 
@@ -233,15 +235,16 @@ void write_library_file(const std::filesystem::path& file, const ResponseLibrary
     w.attribute(geometry.get(), "field_diameter_cm", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
                 library.geometry.field_diameter_cm);
     w.attribute(geometry.get(), "phantom_code", H5T_STD_I32LE, H5T_NATIVE_INT, library.geometry.phantom_code);
-    std::vector<double> depths;
-    std::vector<double> radii;
+    std::vector<double> columns[4];
     for (const LibraryCounter& counter : library.geometry.counters) {
-      depths.push_back(counter.depth_cm);
-      radii.push_back(counter.radius_cm);
+      columns[0].push_back(counter.x_cm);
+      columns[1].push_back(counter.y_cm);
+      columns[2].push_back(counter.depth_cm);
+      columns[3].push_back(counter.radius_cm);
     }
-    const std::vector<hsize_t> counter_dims = {depths.size()};
-    w.dataset(geometry.get(), "counter_depth_cm", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, counter_dims, depths.data());
-    w.dataset(geometry.get(), "counter_radius_cm", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, counter_dims, radii.data());
+    const std::vector<hsize_t> counter_dims = {columns[0].size()};
+    for (std::size_t i = 0; i < std::size(kCounterColumns); ++i)
+      w.dataset(geometry.get(), kCounterColumns[i], H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, counter_dims, columns[i].data());
 
     const Handle data_files = w.group(root, "data_files");
     for (const auto& [name, checksum] : library.provenance.data_checksums)
@@ -255,14 +258,14 @@ void write_library_file(const std::filesystem::path& file, const ResponseLibrary
     w.dataset(bins.get(), "histories", H5T_STD_I64LE, H5T_NATIVE_INT64, {n}, library.histories.data() + 1);
 
     const Handle response = w.group(root, "response");
-    const auto depths_count = static_cast<hsize_t>(kDepthCount);
-    w.dataset(response.get(), "mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}}, library.mean.data());
-    w.dataset(response.get(), "variance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}},
-              library.variance.data());
+    const auto counters = static_cast<hsize_t>(library.counter_count());
+    const auto cells = static_cast<hsize_t>(library.layout().cell_count());
+    w.dataset(response.get(), "mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, cells}, library.mean.data());
+    w.dataset(response.get(), "variance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, cells}, library.variance.data());
     w.dataset(response.get(), "moment_mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
-              {n, depths_count, hsize_t{kMomentCount}}, library.moment_mean.data());
+              {n, counters, hsize_t{kMomentCount}}, library.moment_mean.data());
     w.dataset(response.get(), "moment_covariance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
-              {n, depths_count, hsize_t{kMomentCount}, hsize_t{kMomentCount}}, library.moment_covariance.data());
+              {n, counters, hsize_t{kMomentCount}, hsize_t{kMomentCount}}, library.moment_covariance.data());
 
     w.check(H5Fflush(root, H5F_SCOPE_GLOBAL) >= 0, "the file in memory");
     const ssize_t size = H5Fget_file_image(root, nullptr, 0);
@@ -305,12 +308,16 @@ ResponseLibrary read_library_file(const std::filesystem::path& file) {
     if (!set.valid()) r.fail("the table 'counter_depth_cm' is missing");
     const Handle space(H5Dget_space(set.get()), H5Sclose);
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
-    if (count < 0 || count > 4096) r.fail("the table 'counter_depth_cm' has no usable size");
-    std::vector<double> depths(static_cast<std::size_t>(count));
-    std::vector<double> radii(depths.size());
-    r.dataset(geometry.get(), "counter_depth_cm", H5T_NATIVE_DOUBLE, {depths.size()}, depths.data());
-    r.dataset(geometry.get(), "counter_radius_cm", H5T_NATIVE_DOUBLE, {radii.size()}, radii.data());
-    for (std::size_t i = 0; i < depths.size(); ++i) library.geometry.counters.push_back({depths[i], radii[i]});
+    if (count < kDepthCount || count > static_cast<hssize_t>(kDepthCount + kMaxExtraCounters))
+      r.fail("the library must have " + std::to_string(kDepthCount) + " to " +
+             std::to_string(kDepthCount + kMaxExtraCounters) + " counters");
+    std::vector<double> columns[4];
+    for (std::size_t i = 0; i < std::size(kCounterColumns); ++i) {
+      columns[i].resize(static_cast<std::size_t>(count));
+      r.dataset(geometry.get(), kCounterColumns[i], H5T_NATIVE_DOUBLE, {columns[i].size()}, columns[i].data());
+    }
+    for (std::size_t c = 0; c < columns[0].size(); ++c)
+      library.geometry.counters.push_back({columns[0][c], columns[1][c], columns[2][c], columns[3][c]});
   }
 
   const Handle data_files = r.group(root, "data_files");
@@ -336,16 +343,14 @@ ResponseLibrary read_library_file(const std::filesystem::path& file) {
   for (const std::int64_t h : library.histories)
     if (h < 0) r.fail("a source bin has a negative number of histories");
   const Handle response = r.group(root, "response");
-  const auto depths_count = static_cast<hsize_t>(kDepthCount);
-  if (library.geometry.counters.size() != kDepthCount)
-    r.fail("the library has " + std::to_string(library.geometry.counters.size()) + " counters; this engine scores " +
-           std::to_string(kDepthCount));
-  r.dataset(response.get(), "mean", H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}}, library.mean.data());
-  r.dataset(response.get(), "variance", H5T_NATIVE_DOUBLE, {n, hsize_t{kCellCount}}, library.variance.data());
-  r.dataset(response.get(), "moment_mean", H5T_NATIVE_DOUBLE, {n, depths_count, hsize_t{kMomentCount}},
+  const auto counters = static_cast<hsize_t>(library.counter_count());
+  const auto cells = static_cast<hsize_t>(library.layout().cell_count());
+  r.dataset(response.get(), "mean", H5T_NATIVE_DOUBLE, {n, cells}, library.mean.data());
+  r.dataset(response.get(), "variance", H5T_NATIVE_DOUBLE, {n, cells}, library.variance.data());
+  r.dataset(response.get(), "moment_mean", H5T_NATIVE_DOUBLE, {n, counters, hsize_t{kMomentCount}},
             library.moment_mean.data());
   r.dataset(response.get(), "moment_covariance", H5T_NATIVE_DOUBLE,
-            {n, depths_count, hsize_t{kMomentCount}, hsize_t{kMomentCount}}, library.moment_covariance.data());
+            {n, counters, hsize_t{kMomentCount}, hsize_t{kMomentCount}}, library.moment_covariance.data());
   if (!all_finite(library.mean) || !all_finite(library.moment_mean) || !all_finite(library.moment_covariance))
     r.fail("the response tables hold a value that is not a finite number");
   for (const double v : library.variance)
@@ -368,7 +373,7 @@ std::string library_mismatch(const ResponseLibrary& library, const LibraryGeomet
     if (!found) return "holds no checksum of " + name;
   }
   const LibraryGeometry& own = library.geometry;
-  char text[160];
+  char text[320];
   if (own.field_diameter_cm != geometry.field_diameter_cm) {
     std::snprintf(text, sizeof text, "built for a field of %g cm, the run has %g cm", own.field_diameter_cm,
                   geometry.field_diameter_cm);
@@ -379,7 +384,20 @@ std::string library_mismatch(const ResponseLibrary& library, const LibraryGeomet
                   geometry.phantom_code);
     return text;
   }
-  if (own.counters != geometry.counters) return "built for another counter set than the run's";
+  if (own.counters.size() != geometry.counters.size()) {
+    return "built for another counter set than the run's (" + std::to_string(own.counters.size()) +
+           " counters, the run has " + std::to_string(geometry.counters.size()) + ")";
+  }
+  for (std::size_t i = 0; i < own.counters.size(); ++i) {
+    const LibraryCounter& a = own.counters[i];
+    const LibraryCounter& b = geometry.counters[i];
+    if (a == b) continue;
+    std::snprintf(text, sizeof text,
+                  "built for another counter set than the run's (counter %zu at (%g, %g, %g) cm, radius %g cm; the "
+                  "run's at (%g, %g, %g) cm, radius %g cm)",
+                  i + 1, a.x_cm, a.y_cm, a.depth_cm, a.radius_cm, b.x_cm, b.y_cm, b.depth_cm, b.radius_cm);
+    return text;
+  }
   return "";
 }
 

@@ -4,12 +4,14 @@
 // the seed. The layout:
 //   /                      attributes format ("drevik response library"), format_version,
 //                          engine_version, seed, build_cpu_seconds
-//   /geometry              attributes field_diameter_cm, phantom_code;
-//                          datasets counter_depth_cm[k], counter_radius_cm[k]
+//   /geometry              attributes field_diameter_cm, phantom_code; datasets counter_x_cm[k],
+//                          counter_y_cm[k], counter_depth_cm[k], counter_radius_cm[k] (counters
+//                          1..k of the run: the depth counters, then the extra ones)
 //   /data_files            one string attribute per data file: the SHA-256 of its bytes
 //   /source_bins           datasets energy_kev[n] (the bins' labels), histories[n]
 //   /response              datasets mean[n][cells], variance[n][cells] (per history; the cells
-//                          of score_cells.h), moment_mean[n][k][8], moment_covariance[n][k][8][8]
+//                          of score_cells.h for k counters and n bins), moment_mean[n][k][8],
+//                          moment_covariance[n][k][8][8]
 #pragma once
 
 #include <filesystem>

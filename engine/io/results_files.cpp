@@ -179,11 +179,15 @@ std::string sigma_file_text(const RunConditions& conditions, const Tallies& devi
          rows_text(conditions, deviations, [](double sd) { return plain_decimal(sd); });
 }
 
-std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
-                              const std::vector<std::string>& run_lines, const std::string& results_name) {
+namespace {
+
+// The '#' lines that open a summary: its title, the condition lines, the histories and CPU
+// time, the spectrum file and how the numbers were made.
+std::string summary_head(const std::string& title, const RunConditions& conditions, const RunResult& result,
+                         const std::vector<std::string>& run_lines) {
   std::string text;
   auto comment = [&text](const std::string& line) { text += "# " + line + "\n"; };
-  comment("Per-depth summary of " + results_name);
+  comment(title);
   std::string condition_text = condition_lines_text(conditions);
   std::size_t begin = 0;
   for (int line = 0; line < common::kConditionLineCount; ++line) {
@@ -198,7 +202,58 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   if (!conditions.spectrum_file.empty()) {
     comment("spectrum_file: " + without_control_bytes(conditions.spectrum_file));
   }
-  for (const std::string& line : run_lines) comment(line);
+  for (const std::string& line : run_lines) comment(without_control_bytes(line));
+  return text;
+}
+
+// The summary's columns of one counter, after its place: the counts, ratio, mean energies and
+// dosimetry with their standard uncertainties.
+std::string summary_values_text(const RunResult& result, int counter) {
+  const CounterSummary s = summarise_counter(result.statistics, counter);
+  std::string text;
+  for (const ValueWithUncertainty* v :
+       {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary, &s.mean_kev_scatter,
+        &s.mean_kev_total, &s.air_kerma_primary, &s.air_kerma_scatter, &s.air_kerma_total, &s.dose_primary,
+        &s.dose_scatter, &s.dose_total, &s.kerma_scatter_to_primary}) {
+    text += ',' + plain_decimal(v->value) + ',' + plain_decimal(v->sd);
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string_view>& columns) {
+  std::string text;
+  for (const std::string_view column : columns) text += (text.empty() ? "" : ",") + std::string(column);
+  return text;
+}
+
+std::vector<std::string_view> summary_columns_after(std::vector<std::string_view> leading) {
+  leading.insert(leading.end(), common::kSummaryDosimetryColumns.begin(), common::kSummaryDosimetryColumns.end());
+  return leading;
+}
+
+// A count of the counters' spectra: whole numbers as they are, others to ten significant digits.
+std::string count_text(double count) {
+  if (count == std::floor(count) && std::fabs(count) < 1e15) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", count);
+    return text;
+  }
+  return plain_decimal(count, 10);
+}
+
+// A bin's label in keV, "0.5" to "300.0".
+std::string kev_text(int bin) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", bin_energy_kev(bin));
+  return text;
+}
+
+}  // namespace
+
+std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
+                              const std::vector<std::string>& run_lines, const std::string& results_name) {
+  std::string text = summary_head("Per-depth summary of " + results_name, conditions, result, run_lines);
+  auto comment = [&text](const std::string& line) { text += "# " + line + "\n"; };
   comment("units: primary, scatter and total are photon flights through the counter at that depth (a sphere 1 cm");
   comment("across on the beam axis) in the whole run, summed over all energy bins (the results file's incident");
   comment("column instead counts the source photons entering the phantom within 0.5 cm of the axis);");
@@ -210,20 +265,51 @@ std::string summary_file_text(const RunConditions& conditions, const RunResult& 
   comment("of NIST SRD 126 from mu_en.dat); kerma_scatter_to_primary is air_kerma_scatter / air_kerma_primary;");
   comment("every *_sd is one standard uncertainty (history by history, stratified by source bin; ratios and means");
   comment("include the covariances of their parts); the beam's quality is in the _beam.csv beside this file");
-  std::string heading;
-  for (const std::string_view column : common::kSummaryColumns) heading += (heading.empty() ? "" : ",") + std::string(column);
-  for (const std::string_view column : common::kSummaryDosimetryColumns) heading += "," + std::string(column);
-  text += heading + "\n";
+  text += joined(summary_columns_after({common::kSummaryColumns.begin(), common::kSummaryColumns.end()})) + "\n";
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const DepthSummary s = summarise_depth(result.statistics, depth);
-    std::string row = plain_decimal(s.depth_cm, 1);
-    for (const ValueWithUncertainty* v :
-         {&s.primary, &s.scatter, &s.total, &s.scatter_to_primary, &s.mean_kev_primary, &s.mean_kev_scatter,
-          &s.mean_kev_total, &s.air_kerma_primary, &s.air_kerma_scatter, &s.air_kerma_total, &s.dose_primary,
-          &s.dose_scatter, &s.dose_total, &s.kerma_scatter_to_primary}) {
-      row += ',' + plain_decimal(v->value) + ',' + plain_decimal(v->sd);
+    text += plain_decimal(kCounterDepthCm[depth], 1) + summary_values_text(result, depth) + "\n";
+  }
+  return text;
+}
+
+std::string counters_summary_text(const RunConditions& conditions, const RunResult& result,
+                                  const std::vector<std::string>& run_lines, const std::string& results_name) {
+  std::string text = summary_head("Counter summary of " + results_name, conditions, result, run_lines);
+  auto comment = [&text](const std::string& line) { text += "# " + line + "\n"; };
+  comment("units: one row per counter of the run besides the six on the beam axis: its name, its centre in cm (x and");
+  comment("y across the beam, depth_cm below the entrance surface) and its radius; primary, scatter and total are");
+  comment("photon flights through that sphere in the whole run, summed over all energy bins; the other columns are");
+  comment(std::string("those of the per-depth summary: air kerma and the absorbed dose in the phantom material (") +
+          (conditions.phantom_code == 1 ? "water" : "ICRU soft tissue") + ") in microgray,");
+  comment("from the flights' fluence (flights / (pi radius^2) cm^-2) times E mu_en/rho(E); every *_sd is one standard");
+  comment("uncertainty; the spectra of the counters are in the _counters.csv beside this file");
+  text += joined(summary_columns_after(common::counters_summary_leading_columns())) + "\n";
+  for (std::size_t i = 0; i < result.extra_counters.size(); ++i) {
+    const CounterSphere& counter = result.extra_counters[i];
+    text += counter.name + ',' + shortest_decimal(counter.x_cm) + ',' + shortest_decimal(counter.y_cm) + ',' +
+            shortest_decimal(counter.depth_cm) + ',' + shortest_decimal(counter.radius_cm) +
+            summary_values_text(result, kDepthCount + 1 + static_cast<int>(i)) + "\n";
+  }
+  return text;
+}
+
+std::string counter_spectra_text(const RunResult& result) {
+  const RunStatistics& statistics = result.statistics;
+  const CellLayout& layout = statistics.layout;
+  std::string text = joined({common::kCounterSpectraColumns.begin(), common::kCounterSpectraColumns.end()}) + "\n";
+  for (std::size_t i = 0; i < result.extra_counters.size(); ++i) {
+    const CounterSphere& counter = result.extra_counters[i];
+    const int number = kDepthCount + 1 + static_cast<int>(i);
+    const std::string place = counter.name + ',' + shortest_decimal(counter.x_cm) + ',' +
+                              shortest_decimal(counter.y_cm) + ',' + shortest_decimal(counter.depth_cm) + ',';
+    for (int bin = 1; bin <= layout.bin_count(); ++bin) {
+      std::string row = place + kev_text(bin);
+      for (int kind = kPrimary; kind <= kTotal; ++kind) {
+        const auto cell = static_cast<std::size_t>(layout.counter_cell(number, kind, bin));
+        row += ',' + count_text(statistics.tally[cell]) + ',' + plain_decimal(std::sqrt(statistics.variance[cell]));
+      }
+      text += row + "\n";
     }
-    text += row + "\n";
   }
   return text;
 }
@@ -258,20 +344,35 @@ std::filesystem::path companion_file(const std::filesystem::path& results_file, 
 
 std::vector<FileText> companion_texts(const RunConditions& conditions, const std::filesystem::path& results_file,
                                       const RunResult& result, const std::vector<std::string>& run_lines) {
-  return {{companion_file(results_file, common::kSigmaSuffix), sigma_file_text(conditions, result.deviations)},
-          {companion_file(results_file, common::kSummarySuffix),
-           summary_file_text(conditions, result, run_lines, results_file.filename().string())},
-          {companion_file(results_file, common::kBeamSuffix), beam_file_text(result)}};
+  std::vector<FileText> texts = {
+      {companion_file(results_file, common::kSigmaSuffix), sigma_file_text(conditions, result.deviations)},
+      {companion_file(results_file, common::kSummarySuffix),
+       summary_file_text(conditions, result, run_lines, results_file.filename().string())},
+      {companion_file(results_file, common::kBeamSuffix), beam_file_text(result)}};
+  if (!result.extra_counters.empty()) {
+    texts.push_back({companion_file(results_file, common::kCountersSuffix), counter_spectra_text(result)});
+    texts.push_back({companion_file(results_file, common::kCountersSummarySuffix),
+                     counters_summary_text(conditions, result, run_lines, results_file.filename().string())});
+  }
+  return texts;
 }
 
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines) {
   write_files_replacing({results_file, results_file_text(conditions, result.tallies)},
                         companion_texts(conditions, results_file, result, run_lines));
+  if (result.extra_counters.empty()) {
+    // The counter files of an earlier run of this name belonged to the results file just
+    // replaced: they go with it.
+    for (const std::string_view suffix : {common::kCountersSuffix, common::kCountersSummarySuffix}) {
+      std::error_code ignored;
+      std::filesystem::remove(companion_file(results_file, suffix), ignored);
+    }
+  }
 }
 
 std::string run_files_mismatch(const RunConditions& conditions, const std::filesystem::path& results_file,
-                               const std::vector<std::string>& run_lines) {
+                               const std::vector<std::string>& run_lines, bool extra_counters) {
   // The largest results file has 600 rows of about 220 bytes.
   constexpr std::size_t kMaxRunFileBytes = 1 << 20;
   const std::string head = condition_lines_text(conditions);
@@ -305,11 +406,15 @@ std::string run_files_mismatch(const RunConditions& conditions, const std::files
       return summary_name + " was made another way (" + line.substr(0, line.find(" (")) + " expected)";
     }
   }
-  // Companions that only need to be there.
+  // Companions that only need to be there; the counter files exactly when the run has extra
+  // counters.
   for (const std::string_view suffix : common::kCompanionSuffixes) {
     const std::filesystem::path file = companion_file(results_file, suffix);
+    const bool counter_file = suffix == common::kCountersSuffix || suffix == common::kCountersSummarySuffix;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return file.filename().string() + " is missing";
+    const bool there = std::filesystem::is_regular_file(file, error);
+    if (!there && (!counter_file || extra_counters)) return file.filename().string() + " is missing";
+    if (there && counter_file && !extra_counters) return file.filename().string() + " is of a run with extra counters";
   }
   return {};
 }

@@ -26,12 +26,22 @@ std::string results_file_text(const RunConditions& conditions, const Tallies& ta
 // standard uncertainty, in plain decimal with six significant digits.
 std::string sigma_file_text(const RunConditions& conditions, const Tallies& deviations);
 
-// The per-depth summary: '#' lines describing the run (the conditions, the histories, the
+// The per-depth summary of the six depth counters: '#' lines describing the run (the conditions, the histories, the
 // CPU time, "spectrum_file: <path>" when the spectrum came from a file, then run_lines, which
 // say how the numbers were made: random numbers, estimator), the units, a heading, one row
 // per depth.
 std::string summary_file_text(const RunConditions& conditions, const RunResult& result,
                               const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// The counters' summary (common/summary_file.h): '#' lines as in the per-depth summary, a
+// heading, one row per extra counter of the run with its name, centre and radius.
+std::string counters_summary_text(const RunConditions& conditions, const RunResult& result,
+                                  const std::vector<std::string>& run_lines, const std::string& results_name);
+
+// The counters' spectra in long form: a heading, then per extra counter one row per bin of the
+// run, the counts (whole numbers as such, others to ten significant digits) and their standard
+// uncertainties (six significant digits).
+std::string counter_spectra_text(const RunResult& result);
 
 // The beam file: the heading "quantity,value,sd,unit", then one row per quantity of
 // common::kBeamQuantities (HVLs in mm, energies in keV, air kerma in microgray, ratios 1), the
@@ -41,14 +51,16 @@ std::string beam_file_text(const RunResult& result);
 // A companion of a results file: the file of common::companion_name in the same folder.
 std::filesystem::path companion_file(const std::filesystem::path& results_file, std::string_view suffix);
 
-// The companions of a results file as written: each companion's path and text. run_lines
-// go into the summary (see summary_file_text).
+// The companions of a results file as written: each companion's path and text; for a run with
+// extra counters their spectra and summary too. run_lines go into the summaries (see
+// summary_file_text).
 std::vector<FileText> companion_texts(const RunConditions& conditions, const std::filesystem::path& results_file,
                                       const RunResult& result, const std::vector<std::string>& run_lines);
 
 // Writes the results file and its companions as one (write_files_replacing): a failed write
 // leaves every file of an earlier run as it was, and a results file that exists always has
-// its own companions beside it.
+// its own companions beside it. A run without extra counters then removes the counter files
+// of an earlier run of the same name.
 void write_run_files(const RunConditions& conditions, const std::filesystem::path& results_file,
                      const RunResult& result, const std::vector<std::string>& run_lines);
 
@@ -86,9 +98,10 @@ std::string results_place_problem(const std::filesystem::path& results_file);
 // run this way: empty when the results file and every companion exist as regular files,
 // the results file and "_sigma.csv" hold the condition lines of `conditions`, the heading
 // and one row of numbers per bin, and "_summary.csv" reads, states the same conditions and
-// holds every line of run_lines (the random numbers with the seed, the estimator).
+// holds every line of run_lines (the random numbers with the seed, the estimator, the extra
+// counters); the counter files are there exactly when extra_counters says so.
 // Otherwise what differs, for a message ("run1_sigma.csv is missing").
 std::string run_files_mismatch(const RunConditions& conditions, const std::filesystem::path& results_file,
-                               const std::vector<std::string>& run_lines);
+                               const std::vector<std::string>& run_lines, bool extra_counters = false);
 
 }  // namespace drevik

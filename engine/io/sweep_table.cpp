@@ -120,6 +120,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
   std::array<int, kSweepConditionColumns.size()> column{};
   int seed_column = -1;
   int spectrum_column = -1;
+  int counters_column = -1;
   for (std::size_t h = 0; h < heading.size(); ++h) {
     const std::string& title = heading[h];
     const auto first = std::find(heading.begin(), heading.end(), title);
@@ -136,6 +137,8 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       seed_column = static_cast<int>(h);
     } else if (title == kSweepSpectrumFileColumn) {
       spectrum_column = static_cast<int>(h);
+    } else if (title == kSweepCountersFileColumn) {
+      counters_column = static_cast<int>(h);
     } else {
       throw InputError(name, 1, "unknown column " + shown(title) + " in the heading");
     }
@@ -170,6 +173,7 @@ std::vector<SweepRow> read_sweep_table(const std::filesystem::path& file, Charse
       if (spectrum_column >= 0) {
         row.conditions.spectrum_file = trimmed(fields[static_cast<std::size_t>(spectrum_column)]);
       }
+      if (counters_column >= 0) row.counters_file = trimmed(fields[static_cast<std::size_t>(counters_column)]);
       if (seed_column >= 0) {
         const std::string seed = trimmed(fields[static_cast<std::size_t>(seed_column)]);
         if (!seed.empty()) {
@@ -208,10 +212,11 @@ std::string sweep_names_problem(const std::vector<SweepRow>& rows, const std::fi
     return text;
   };
   std::map<std::string, std::string> taken = {{key(std::string(kSweepSummaryFileName)), "the sweep's summary"}};
-  // The inputs no row may write over: the table and the rows' spectrum files.
+  // The inputs no row may write over: the table and the rows' spectrum and counter files.
   std::vector<std::filesystem::path> inputs = {table};
   for (const SweepRow& row : rows) {
     if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+    if (row.error.empty() && !row.counters_file.empty()) inputs.emplace_back(row.counters_file);
   }
   std::string problems;
   auto refuse = [&problems](const SweepRow& row, const std::string& why) {
@@ -282,6 +287,9 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
     return row.error.empty() && !row.conditions.spectrum_file.empty();
   });
   if (spectrum_files) text += "," + std::string(kSweepSpectrumFileColumn);
+  const bool counters_files = std::any_of(
+      rows.begin(), rows.end(), [](const SweepRow& row) { return row.error.empty() && !row.counters_file.empty(); });
+  if (counters_files) text += "," + std::string(kSweepCountersFileColumn);
   text += "\n";
   for (const SweepRow& row : rows) {
     if (!row.finished) continue;
@@ -312,7 +320,8 @@ std::string sweep_summary_text(const std::vector<SweepRow>& rows, const std::fil
       beam_text += ",";
       if (beam && beam->sd[q]) beam_text += plain_decimal(*beam->sd[q]);
     }
-    const std::string spectrum_field = spectrum_files ? "," + csv_field(c.spectrum_file) : "";
+    const std::string spectrum_field = (spectrum_files ? "," + csv_field(c.spectrum_file) : std::string()) +
+                                       (counters_files ? "," + csv_field(row.counters_file) : std::string());
     for (const std::string& line : summary->row_lines) {
       const std::vector<std::string> fields = split_fields(line);
       std::string summary_text;

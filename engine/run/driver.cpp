@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "foundation/text_escape.h"
@@ -100,9 +101,11 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   RunConditions conditions;
   std::unique_ptr<RunSetup> setup;
   std::optional<EngineError> error;
+  std::vector<std::string> counter_lines;
   // The files the run reads besides the data files.
   std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
   if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
+  if (engine_options.counters_file) inputs.push_back(*engine_options.counters_file);
   // A results name may not be that of the library file either.
   std::vector<std::filesystem::path> not_results = inputs;
   if (engine_options.library && *engine_options.library != "auto") not_results.emplace_back(*engine_options.library);
@@ -115,7 +118,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     check_run_conditions(conditions, conditions_name);
     check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), not_results,
                        engine_options.output_file ? "--output" : conditions_name);
-    setup = prepare_run(conditions);
+    const CounterList counters = requested_counters(engine_options);
+    counter_lines = counter_description_lines(engine_options, counters.size());
+    setup = prepare_run(conditions, {}, counters);
     if (talk) print(console, spectrum_file_lines(setup->conditions, console.charset()));
   } catch (const EngineError& e) {
     error = e;
@@ -125,7 +130,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::optional<LibraryChoice> library_choice;
   if (engine_options.library) {
     try {
-      library_choice = choose_library(engine_options, options, run_geometry(setup->conditions), setup->bin_count,
+      library_choice = choose_library(engine_options, options, run_geometry(*setup), setup->bin_count,
                                       data_file_checksums());
     } catch (const EngineError& e) {
       error = e;
@@ -137,6 +142,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
     if (library_choice)
       run_lines += library_name(*library_choice) + (library_choice->exists ? " exists\n" : " is built\n");
+    for (const std::string& line : counter_lines) run_lines += line + '\n';
     if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
       return 1;
@@ -147,6 +153,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     if (group.size() > 1) text += printed(_(", %d processes"), group.size());
     console.line(" ");
     console.line("  ---  " + text + "  ---");
+    for (const std::string& line : counter_lines) {
+      console.line("  ---  " + escaped_for_terminal(charset_to_utf8(line, console.charset())) + "  ---");
+    }
   }
   const std::filesystem::path results = engine_options.output_file.value_or(results_file_name_text(conditions));
   const ClockTime start = read_wall_clock();
@@ -193,6 +202,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
+    run_lines.insert(run_lines.end(), counter_lines.begin(), counter_lines.end());
     write_run_files(setup->conditions, results, *result, run_lines);
   } catch (const EngineError& e) {
     print_error(errors, e);

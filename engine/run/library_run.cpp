@@ -40,15 +40,35 @@ std::string number(double value) {
 
 }  // namespace
 
-LibraryGeometry run_geometry(const RunConditions& conditions) {
+namespace {
+
+LibraryGeometry geometry_of(const RunConditions& conditions, const CounterGeometry& counters) {
   LibraryGeometry geometry;
   geometry.field_diameter_cm = static_cast<double>(conditions.field_diameter_cm);
   geometry.phantom_code = conditions.phantom_code == static_cast<int>(common::PhantomCode::water)
                               ? static_cast<int>(common::PhantomCode::water)
                               : static_cast<int>(common::PhantomCode::icru_soft_tissue);
-  geometry.counters = depth_counter_set();
+  geometry.counters = library_counters(counters);
   return geometry;
 }
+
+// The extra counters (after the depth counters) of a library's counter set.
+CounterList extra_counters_of(const LibraryGeometry& geometry) {
+  CounterList extra;
+  for (std::size_t i = kDepthCount; i < geometry.counters.size(); ++i) {
+    const LibraryCounter& c = geometry.counters[i];
+    extra.push_back({"counter " + std::to_string(i + 1), c.x_cm, c.y_cm, c.depth_cm, c.radius_cm});
+  }
+  return extra;
+}
+
+}  // namespace
+
+LibraryGeometry run_geometry(const RunConditions& conditions, const CounterList& extra_counters) {
+  return geometry_of(conditions, CounterGeometry(extra_counters));
+}
+
+LibraryGeometry run_geometry(const RunSetup& setup) { return geometry_of(setup.conditions, setup.counters); }
 
 int library_bin_count(int beam_bin_count) {
   const int small = bin_count_for_voltage(kSmallLibraryVoltageKv);
@@ -97,8 +117,10 @@ std::string library_key_text(const LibraryRequest& request,
   for (const auto& [name, checksum] : data_checksums) key += "data " + name + " " + checksum + "\n";
   key += "field_diameter_cm " + number(request.geometry.field_diameter_cm) + "\n";
   key += "phantom " + std::to_string(request.geometry.phantom_code) + "\n";
-  for (const LibraryCounter& counter : request.geometry.counters)
-    key += "counter on axis " + number(counter.depth_cm) + " " + number(counter.radius_cm) + "\n";
+  for (const LibraryCounter& counter : request.geometry.counters) {
+    key += "counter " + number(counter.x_cm) + " " + number(counter.y_cm) + " " + number(counter.depth_cm) + " " +
+           number(counter.radius_cm) + "\n";
+  }
   key += "source bins " + std::to_string(request.bin_count) + "\n";
   key += "histories " + std::to_string(request.histories) + " at least " + std::to_string(kMinimumLibraryBinHistories) +
          " per bin\n";
@@ -125,14 +147,14 @@ std::unique_ptr<ResponseLibrary> build_library(const LibraryRequest& request, co
   conditions.tube_voltage_kv = static_cast<float>(bin_energy_kev(request.bin_count));
   conditions.field_diameter_cm = static_cast<float>(request.geometry.field_diameter_cm);
   conditions.phantom_code = request.geometry.phantom_code;
-  const std::unique_ptr<RunSetup> setup = prepare_run(conditions);
+  const std::unique_ptr<RunSetup> setup = prepare_run(conditions, {}, extra_counters_of(request.geometry));
   setup->bin_histories = library_bin_histories(setup->attenuation, setup->bin_count, request.histories);
   setup->total_histories = 0;
   for (const std::int64_t n : setup->bin_histories) setup->total_histories += n;
 
   auto library = std::make_unique<ResponseLibrary>();
+  library->geometry = run_geometry(*setup);
   library->resize(setup->bin_count);
-  library->geometry = request.geometry;
   library->provenance.engine_version = engine_version();
   library->provenance.data_checksums = data_file_checksums();
   library->provenance.seed = request.seed;
@@ -151,7 +173,7 @@ std::unique_ptr<ResponseLibrary> build_library(const LibraryRequest& request, co
     if (histories[static_cast<std::size_t>(bin)] <= 0) continue;
     setup->bin_histories.fill(0);
     setup->bin_histories[static_cast<std::size_t>(bin)] = 1;
-    auto exact = std::make_unique<RunStatistics>();
+    auto exact = std::make_unique<RunStatistics>(library->layout());
     add_exact_expectations(*setup, *expected, *exact);
     add_library_exact(*library, bin, *exact);
   }
@@ -161,7 +183,7 @@ std::unique_ptr<ResponseLibrary> build_library(const LibraryRequest& request, co
 
 std::string library_problem(const ResponseLibrary& library, const RunSetup& setup) {
   std::string problem =
-      library_mismatch(library, run_geometry(setup.conditions), engine_version(), data_file_checksums());
+      library_mismatch(library, run_geometry(setup), engine_version(), data_file_checksums());
   if (!problem.empty()) return problem;
   const int bin = uncovered_bin(library, setup.bin_histories);
   if (bin == 0) return "";
@@ -181,10 +203,12 @@ std::unique_ptr<RunResult> fold_run(const ResponseLibrary& library, const RunSet
   const std::string problem = library_problem(library, setup);
   if (!problem.empty()) throw InputError(library_name, 0, "the response library " + problem);
   auto result = std::make_unique<RunResult>();
+  result->statistics = RunStatistics(CellLayout(setup.counters.count(), setup.bin_count));
+  result->extra_counters = setup.counters.extra();
   fold_library(library, setup.bin_histories, result->statistics);
   result->histories = result->statistics.histories;
-  tallies_from_cells(result->statistics.tally, result->tallies);
-  standard_deviations_from_variances(result->statistics.variance, result->deviations);
+  tallies_from_cells(result->statistics.layout, result->statistics.tally, result->tallies);
+  standard_deviations_from_variances(result->statistics.layout, result->statistics.variance, result->deviations);
   result->beam = setup_beam_quality(setup);
   result->cpu_seconds = thread_cpu_seconds() - cpu_start;
   return result;

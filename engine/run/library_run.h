@@ -14,6 +14,7 @@
 #include "physics/material_tables.h"
 #include "run/simulate.h"
 #include "scoring/response_library.h"
+#include "transport/counter_set.h"
 
 namespace drevik {
 
@@ -24,8 +25,10 @@ constexpr std::int64_t kDefaultLibraryHistories = 40'000'000;
 constexpr std::int64_t kMinimumLibraryBinHistories = 2000;
 
 // The geometry a run's transport depends on: its field, phantom (water, or ICRU soft tissue
-// for any other code, as the engine reads it) and counter set.
-LibraryGeometry run_geometry(const RunConditions& conditions);
+// for any other code, as the engine reads it) and counters (the depth counters, then the
+// extra ones).
+LibraryGeometry run_geometry(const RunConditions& conditions, const CounterList& extra_counters = {});
+LibraryGeometry run_geometry(const RunSetup& setup);
 
 // The source bins a library for beams up to this many source bins covers: 150 kV, or the
 // whole grid for beams above it, so that libraries are shared between beams.

@@ -49,10 +49,10 @@ LiveSpectra LiveFold::fold(const RunConditions& conditions) const {
   build_incident_spectrum(conditions, derived, *attenuation_, shares);
   spectra.bin_count = bin_count_for_voltage(conditions.tube_voltage_kv);
   const BinHistories histories = beam_bin_histories(shares, spectra.bin_count, derived.field_photon_count);
-  auto statistics = std::make_unique<RunStatistics>();
+  auto statistics = std::make_unique<RunStatistics>(CellLayout(library_->counter_count(), spectra.bin_count));
   fold_library(*library_, histories, *statistics);
-  tallies_from_cells(statistics->tally, spectra.counts);
-  standard_deviations_from_variances(statistics->variance, spectra.deviations);
+  tallies_from_cells(statistics->layout, statistics->tally, spectra.counts);
+  standard_deviations_from_variances(statistics->layout, statistics->variance, spectra.deviations);
   return spectra;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,51 @@ int main(int argc, char** argv) {
                 return text.empty() ? std::string("expected a file name") : std::string();
               },
               "FILE"));
+  std::string counters;
+  auto* counters_option =
+      app.add_option("--counters", counters,
+                     "Counters besides the six on the beam axis, from a CSV file with the heading "
+                     "name,x_cm,y_cm,depth_cm and optionally radius_cm (default 0.5): spheres in the phantom or "
+                     "centred on its entrance surface, at most 2000, names unique. Their spectra go to "
+                     "<name>_counters.csv, their summary (counts, dose, air kerma) to <name>_counters_summary.csv. "
+                     "In a sweep: for the rows without a counters_file of their own")
+          ->check(CLI::Validator(
+              [](const std::string& text) {
+                return text.empty() ? std::string("expected a file name") : std::string();
+              },
+              "FILE"));
+  std::optional<double> depth_dose_step;
+  app.add_option_function<std::string>(
+         "--depth-dose",
+         [&depth_dose_step](const std::string& text) {
+           std::string problem;
+           depth_dose_step = drevik::parse_depth_dose_step(text, problem);
+         },
+         "Counters on the beam axis every STEP_CM from the entrance surface to the phantom's back face "
+         "(a depth-dose curve), added to those of --counters")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            std::string problem;
+            return drevik::parse_depth_dose_step(text, problem) ? std::string() : problem;
+          },
+          "STEP_CM"));
+  std::vector<drevik::ProfileRequest> profiles;
+  app.add_option_function<std::vector<std::string>>(
+         "--profile",
+         [&profiles](const std::vector<std::string>& texts) {
+           for (const std::string& text : texts) {
+             std::string problem;
+             if (const auto profile = drevik::parse_profile(text, problem)) profiles.push_back(*profile);
+           }
+         },
+         "Counters along x at DEPTH_CM, every STEP_CM from the axis to the phantom's side (a dose profile "
+         "across the field); may be given more than once")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            std::string problem;
+            return drevik::parse_profile(text, problem) ? std::string() : problem;
+          },
+          "DEPTH_CM:STEP_CM"));
   std::string estimator = "counting";
   auto* estimator_option =
       app.add_option("--estimator", estimator,
@@ -150,6 +196,9 @@ int main(int argc, char** argv) {
   if (threads_option->count() > 0) options.threads = threads == "auto" ? 0 : std::stoi(threads);
   if (sweep_option->count() > 0) options.sweep_table = sweep;
   if (spectrum_option->count() > 0) options.spectrum_file = spectrum;
+  if (counters_option->count() > 0) options.counters_file = counters;
+  options.depth_dose_step_cm = depth_dose_step;
+  options.profiles = profiles;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
   if (library_option->count() > 0) {
     if (estimator_option->count() > 0 && estimator != "expected") {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "run/messages.h"
 
 namespace drevik {
 
@@ -65,10 +69,11 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
   // Sends without waiting for rank 0 to take the sums, so that this rank computes on
   // while rank 0 is busy with its own blocks; a bounded number of sends stay pending.
   void send(std::int64_t /*slot*/, const ScoreSums& sums) override {
-    auto copy = std::make_unique<ScoreSums>(sums);
+    auto packed = std::make_unique<std::vector<double>>();
+    sums.pack(*packed);
     MPI_Request request = MPI_REQUEST_NULL;
-    MPI_Isend(copy.get(), static_cast<int>(sizeof sums), MPI_BYTE, 0, kBlockSumsTag, MPI_COMM_WORLD, &request);
-    pending_.push_back({request, std::move(copy)});
+    MPI_Isend(packed->data(), static_cast<int>(packed->size()), MPI_DOUBLE, 0, kBlockSumsTag, MPI_COMM_WORLD, &request);
+    pending_.push_back({request, std::move(packed)});
     for (;;) {
       int done = 0;
       MPI_Test(&pending_.front().request, &done, MPI_STATUS_IGNORE);
@@ -85,19 +90,29 @@ class MpiProcessGroup final : public ProcessGroup, public BlockExchange {
   }
 
   void receive(std::int64_t slot, ScoreSums& sums) override {
-    MPI_Recv(&sums, static_cast<int>(sizeof sums), MPI_BYTE, owner(slot), kBlockSumsTag, MPI_COMM_WORLD,
-             MPI_STATUS_IGNORE);
+    MPI_Status status;
+    MPI_Probe(owner(slot), kBlockSumsTag, MPI_COMM_WORLD, &status);
+    int count = 0;
+    MPI_Get_count(&status, MPI_DOUBLE, &count);
+    received_.resize(static_cast<std::size_t>(count));
+    MPI_Recv(received_.data(), count, MPI_DOUBLE, owner(slot), kBlockSumsTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    // Both processes set the run up alike, so the layouts agree; sums that do not fit end the run.
+    if (!sums.unpack(received_)) {
+      std::fputs(_(" *** Error: the sums of a block from another process do not fit this run's counters\n"), stderr);
+      abort_all();
+    }
   }
 
  private:
   [[nodiscard]] int owner(std::int64_t slot) const { return static_cast<int>(slot % size_); }
 
-  static constexpr std::size_t kMaxPendingSends = 64;  // about 12 MB of sums in flight
+  static constexpr std::size_t kMaxPendingSends = 64;
   struct PendingSend {
     MPI_Request request;
-    std::unique_ptr<ScoreSums> sums;
+    std::unique_ptr<std::vector<double>> numbers;
   };
   std::deque<PendingSend> pending_;
+  std::vector<double> received_;
   int rank_ = 0;
   int size_ = 1;
 };

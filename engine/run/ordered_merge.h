@@ -2,6 +2,8 @@
 // into the run's statistics, in block order whatever order the threads finish them in.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -16,22 +18,36 @@ namespace drevik {
 // The blocks' sums on their way to the merge: a block finished out of order waits here,
 // and whichever thread finishes the next block in order merges every block that is then
 // ready, so no thread waits for another to finish. At most a few sums per thread are
-// waiting at any time; their buffers are reused.
+// waiting at any time; their buffers are reused. A run with many counters has large sums:
+// then fewer buffers are kept, down to one more than the threads (each thread's block has
+// one, so the lowest unmerged block is always being computed or merged, and the merge never
+// stalls for want of buffers).
 class OrderedMerge {
  public:
-  OrderedMerge(std::int64_t block_count, int threads)
-      : waiting_(static_cast<std::size_t>(block_count)), buffer_limit_(4 * threads + 2) {}
+  // Bytes the buffers may take together before their number is cut.
+  static constexpr double kBufferBudgetBytes = 128.0 * 1024 * 1024;
 
-  // A buffer for the next block: the thread that holds the lowest unmerged block always
-  // has one, so the merge never stalls for want of buffers.
-  // Null once the run was stopped.
+  OrderedMerge(std::int64_t block_count, int threads, const CellLayout& layout)
+      : waiting_(static_cast<std::size_t>(block_count)),
+        buffer_limit_(buffer_limit(threads, layout)),
+        layout_(layout) {}
+
+  // The buffers a merge of the threads keeps for sums of the layout.
+  static int buffer_limit(int threads, const CellLayout& layout) {
+    // Per cell: the sum and the sum of squares, the listed flag and the list entry.
+    const double bytes = static_cast<double>(layout.cell_count()) * (2 * sizeof(double) + 1 + sizeof(int));
+    const double affordable = std::floor(kBufferBudgetBytes / bytes);
+    return static_cast<int>(std::clamp(affordable, static_cast<double>(threads + 1), 4.0 * threads + 2.0));
+  }
+
+  // A buffer for the next block; null once the run was stopped.
   std::unique_ptr<ScoreSums> take_buffer() {
     std::unique_lock lock(mutex_);
     buffer_free_.wait(lock, [this] { return stopped_ || !free_.empty() || buffers_ < buffer_limit_; });
     if (stopped_) return nullptr;
     if (free_.empty()) {
       ++buffers_;
-      return std::make_unique<ScoreSums>();
+      return std::make_unique<ScoreSums>(layout_);
     }
     std::unique_ptr<ScoreSums> buffer = std::move(free_.back());
     free_.pop_back();
@@ -79,6 +95,7 @@ class OrderedMerge {
   std::vector<std::unique_ptr<ScoreSums>> free_;
   int buffers_ = 0;
   int buffer_limit_;
+  CellLayout layout_;
   std::int64_t next_ = 0;
   bool stopped_ = false;
   std::exception_ptr failure_;

@@ -8,8 +8,12 @@
 
 namespace drevik {
 
-std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions, std::span<const SpectrumPoint> spectrum_points) {
+std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions, std::span<const SpectrumPoint> spectrum_points,
+                                      const CounterList& extra_counters) {
+  const std::string counter_problem = counter_list_problem(extra_counters);
+  if (!counter_problem.empty()) throw InputError("the extra counters", 0, counter_problem);
   auto setup = std::make_unique<RunSetup>();
+  setup->counters = CounterGeometry(extra_counters);
   setup->conditions = conditions;
   setup->derived = derive_run_values(conditions);
   load_attenuation_table(locate_data_file(kAttenuationFileName), setup->attenuation);

@@ -7,6 +7,7 @@
 
 #include "foundation/run_conditions.h"
 #include "physics/tabulated_spectrum.h"
+#include "transport/counter_set.h"
 #include "transport/run_setup.h"
 
 namespace drevik {
@@ -14,10 +15,13 @@ namespace drevik {
 // Derives the values, loads the attenuation table, builds the incident spectrum (the tube
 // model, or the conditions' spectrum file shared out over the source bins, whose highest bin
 // with photons then sets the set-up's tube voltage), loads the phantom's material tables
-// (data files located as locate_data_file does) and completes the set-up. Throws InputError
-// for bad data. Spectrum points, when given (checked by check_spectrum_points), take the
-// place of the spectrum file, which then only names them in the run's files.
+// (data files located as locate_data_file does), places the six depth counters and the extra
+// counters and completes the set-up. Throws InputError for bad data, and for extra counters
+// that counter_list_problem refuses. Spectrum points, when given (checked by
+// check_spectrum_points), take the place of the spectrum file, which then only names them in the
+// run's files.
 std::unique_ptr<RunSetup> prepare_run(const RunConditions& conditions,
-                                      std::span<const SpectrumPoint> spectrum_points = {});
+                                      std::span<const SpectrumPoint> spectrum_points = {},
+                                      const CounterList& extra_counters = {});
 
 }  // namespace drevik

@@ -65,11 +65,13 @@ struct Worker {
 // The counting scorer needs the kerma coefficients; the expected-value scorer reads the run
 // set-up and its own tables, and draws from its own stream per block.
 template <class Scorer>
-std::unique_ptr<Worker<Scorer>> make_worker(const RunSetup& setup, const ExpectedSetup* expected) {
+std::unique_ptr<Worker<Scorer>> make_worker(const RunSetup& setup, const ExpectedSetup* expected,
+                                            const CellLayout& layout) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) {
     return std::make_unique<Worker<Scorer>>(setup, *expected);
   } else {
-    return std::make_unique<Worker<Scorer>>(CounterKerma(setup.energy_absorption, setup.conditions.phantom_code));
+    return std::make_unique<Worker<Scorer>>(CounterKerma(setup.energy_absorption, setup.conditions.phantom_code),
+                                            setup.counters, layout);
   }
 }
 
@@ -100,9 +102,10 @@ void run_stoppable_histories(const RunSetup& setup, int bin, std::int64_t histor
 template <class Scorer>
 void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, const RunOptions& options,
                         const ProgressCallback& progress, RunResult& result) {
-  auto worker = make_worker<Scorer>(setup, expected);
+  const CellLayout& layout = result.statistics.layout;
+  auto worker = make_worker<Scorer>(setup, expected, layout);
   begin_block(worker->scorer, 0, 0);
-  auto bin_sums = std::make_unique<ScoreSums>();
+  auto bin_sums = std::make_unique<ScoreSums>(layout);
   RandomGenerator generator;
   seed_generator(generator);
   std::int64_t done = 0;
@@ -131,8 +134,11 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
   const std::uint64_t seed = *options.seed;
   const bool merging = exchange == nullptr || exchange->merges();
   const int threads = resolve_thread_count(options.threads);
-  auto bin_sums = std::make_unique<ScoreSums>();
-  auto received = std::make_unique<ScoreSums>();
+  const CellLayout& layout = result.statistics.layout;
+  auto bin_sums = std::make_unique<ScoreSums>(layout);
+  // The sums of blocks computed by other processes, received in turn.
+  std::unique_ptr<ScoreSums> received;
+  if (exchange != nullptr && merging) received = std::make_unique<ScoreSums>(layout);
   std::int64_t done = 0;
   // Block b's sums (computed here, or null: computed by another process) in block order.
   auto consume = [&](std::int64_t b, const ScoreSums* sums) {
@@ -155,12 +161,12 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     if (options.source_bin_done) options.source_bin_done(block.bin, *bin_sums);
     result.statistics.add_source_bin(*bin_sums);
   };
-  OrderedMerge merge(block_count, threads);
+  OrderedMerge merge(block_count, threads, layout);
   std::atomic<std::int64_t> next_block{0};
   std::int64_t flights = 0;
 #pragma omp parallel num_threads(threads) reduction(+ : flights)
   {
-    auto worker = make_worker<Scorer>(setup, expected);
+    auto worker = make_worker<Scorer>(setup, expected, layout);
     for (;;) {
       if (stop_requested(options)) {
         merge.stop(std::make_exception_ptr(RunStopped()));
@@ -258,6 +264,8 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
   const clockid_t clock = options.seed ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
   const double cpu_start = cpu_seconds(clock);
   auto result = std::make_unique<RunResult>();
+  result->statistics = RunStatistics(CellLayout(setup.counters.count(), setup.bin_count));
+  result->extra_counters = setup.counters.extra();
   if (options.estimator == Estimator::expected) {
     const std::unique_ptr<ExpectedSetup> expected = prepare_expected_setup(setup);
     if (options.seed) {
@@ -272,8 +280,8 @@ std::unique_ptr<RunResult> simulate(const RunSetup& setup, const RunOptions& opt
     run_fixed_sequence<CountingScorer>(setup, nullptr, options, progress, *result);
   }
   result->histories = result->statistics.histories;
-  tallies_from_cells(result->statistics.tally, result->tallies);
-  standard_deviations_from_variances(result->statistics.variance, result->deviations);
+  tallies_from_cells(result->statistics.layout, result->statistics.tally, result->tallies);
+  standard_deviations_from_variances(result->statistics.layout, result->statistics.variance, result->deviations);
   result->beam = setup_beam_quality(setup);
   result->cpu_seconds = cpu_seconds(clock) - cpu_start;
   return result;

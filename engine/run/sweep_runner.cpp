@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -31,6 +34,29 @@ RunOptions row_options(const SweepRow& row, const EngineOptions& engine_options,
   options.estimator = engine_options.estimator;
   if (options.seed) options.threads = threads;
   return options;
+}
+
+// The row's extra counters: those of its counter file (its own or --counters'), then the
+// shortcuts'. Throws InputError for counters that cannot be used.
+CounterList row_counters(const SweepRow& row, const EngineOptions& engine_options) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  return requested_counters(engine_options, file);
+}
+
+// How the row is run, as its summaries state it: the random numbers and the estimator (or the
+// response library it is folded from) and the extra counters.
+std::vector<std::string> row_run_lines(const SweepRow& row, const EngineOptions& engine_options,
+                                       const RunOptions& options, std::size_t counter_count,
+                                       const ResponseLibrary* library = nullptr, const std::string& library_file = {}) {
+  std::optional<std::filesystem::path> file;
+  if (!row.counters_file.empty()) file = row.counters_file;
+  std::vector<std::string> lines =
+      library != nullptr ? library_description_lines(*library, library_file) : run_description_lines(options);
+  for (std::string& line : counter_description_lines(engine_options, counter_count, file)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 // The response libraries of a sweep with --library, and the library each row folds from.
@@ -68,10 +94,20 @@ SweepLibraries prepare_sweep_libraries(const std::vector<SweepRow>& rows, const 
   const RunOptions options = run_options_from(engine_options);
   const bool one_file = *engine_options.library != "auto";
   // The geometries of the good rows in order, each with the most source bins its rows reach.
+  // A row whose counters cannot be used has no geometry: it runs and reports them.
+  std::vector<std::optional<LibraryGeometry>> row_geometries(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].error.empty()) continue;
+    try {
+      row_geometries[i] = run_geometry(rows[i].conditions, row_counters(rows[i], engine_options));
+    } catch (const InputError&) {
+    }
+  }
   std::vector<std::pair<LibraryGeometry, int>> geometries;
-  for (const SweepRow& row : rows) {
-    if (!row.error.empty()) continue;
-    const LibraryGeometry geometry = run_geometry(row.conditions);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!row_geometries[i]) continue;
+    const SweepRow& row = rows[i];
+    const LibraryGeometry& geometry = *row_geometries[i];
     auto found = std::find_if(geometries.begin(), geometries.end(), [&](const auto& g) { return g.first == geometry; });
     if (found == geometries.end()) {
       geometries.emplace_back(geometry, row_bin_count(row));
@@ -88,10 +124,10 @@ SweepLibraries prepare_sweep_libraries(const std::vector<SweepRow>& rows, const 
     if (!problem.empty()) throw InputError(result.names.back(), 0, "the response library " + problem);
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!rows[i].error.empty()) continue;
-    const LibraryGeometry geometry = run_geometry(rows[i].conditions);
+    if (!row_geometries[i]) continue;
     for (std::size_t k = 0; k < result.libraries.size(); ++k) {
-      if (result.libraries[k]->geometry == geometry && row_bin_count(rows[i]) <= result.libraries[k]->bin_count) {
+      if (result.libraries[k]->geometry == *row_geometries[i] &&
+          row_bin_count(rows[i]) <= result.libraries[k]->bin_count) {
         result.row_library[i] = static_cast<int>(k);
         break;
       }
@@ -100,21 +136,19 @@ SweepLibraries prepare_sweep_libraries(const std::vector<SweepRow>& rows, const 
   return result;
 }
 
-// The summary's lines of a row's run: its options', or those of the library it folds from.
-std::vector<std::string> row_run_lines(const SweepLibraries& libraries, std::size_t row, const RunOptions& options) {
-  const ResponseLibrary* library = libraries.of(row);
-  return library != nullptr ? library_description_lines(*library, libraries.name_of(row))
-                            : run_description_lines(options);
-}
-
 // What differs between the row and the files of an earlier run of its name (run_files_mismatch);
 // empty when they are the row's run.
 std::string row_files_mismatch(const SweepRow& row, const std::filesystem::path& folder,
-                               const std::vector<std::string>& run_lines) {
+                               const EngineOptions& engine_options, const RunOptions& options,
+                               const SweepLibraries& libraries, std::size_t index) {
   try {
-    return run_files_mismatch(stated_conditions(row), folder / results_file_name_text(row.conditions), run_lines);
+    const std::size_t counter_count = row_counters(row, engine_options).size();
+    return run_files_mismatch(
+        stated_conditions(row), folder / results_file_name_text(row.conditions),
+        row_run_lines(row, engine_options, options, counter_count, libraries.of(index), libraries.name_of(index)),
+        counter_count > 0);
   } catch (const InputError& error) {
-    return error.what();  // a spectrum file that cannot be read: the run reports it
+    return error.what();  // a spectrum or counter file that cannot be read: the run reports it
   }
 }
 
@@ -133,10 +167,13 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
   std::optional<EngineError> error;
   try {
     rows = read_sweep_table(table, console.charset());
-    // --spectrum gives the rows without a spectrum file of their own theirs.
+    // --spectrum and --counters give the rows without a file of their own theirs.
     for (SweepRow& row : rows) {
       if (row.error.empty() && row.conditions.spectrum_file.empty() && engine_options.spectrum_file) {
         row.conditions.spectrum_file = engine_options.spectrum_file->string();
+      }
+      if (row.error.empty() && row.counters_file.empty() && engine_options.counters_file) {
+        row.counters_file = engine_options.counters_file->string();
       }
     }
     // Names that cannot all be written end the sweep before anything runs.
@@ -169,7 +206,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     if (!row.seed) row.seed = engine_options.seed;
     const std::filesystem::path results = folder / results_file_name_text(row.conditions);
     const std::string mismatch =
-        row_files_mismatch(row, folder, row_run_lines(libraries, i, row_options(row, engine_options, threads)));
+        row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads), libraries, i);
     if (mismatch.empty()) {
       if (talk) console.line("  " + printed(_("%s is there already, not run again"), row_label(row).c_str()));
       continue;
@@ -197,6 +234,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     std::vector<std::filesystem::path> inputs = {table};
     for (const SweepRow& row : rows) {
       if (row.error.empty() && !row.conditions.spectrum_file.empty()) inputs.emplace_back(row.conditions.spectrum_file);
+      if (row.error.empty() && !row.counters_file.empty()) inputs.emplace_back(row.counters_file);
     }
     if (!same_inputs_everywhere(group, inputs_read(inputs, more), table.filename().string(), errors)) return 1;
   }
@@ -222,13 +260,15 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     if (!failure.empty()) failure = InputError(table.filename().string(), row.line, failure).what();
     try {
       if (failure.empty()) {
-        const auto setup = prepare_run(row.conditions);
+        const CounterList counters = row_counters(row, engine_options);
+        const auto setup = prepare_run(row.conditions, {}, counters);
         // A row the library does not reach after all (a spectrum file above its top) runs.
         const bool fold = library != nullptr && library_problem(*library, *setup).empty();
         const auto result =
             fold ? fold_run(*library, *setup, libraries.name_of(index)) : simulate_naming_material(*setup, options);
         const std::vector<std::string> run_lines =
-            fold ? library_description_lines(*library, libraries.name_of(index)) : run_description_lines(options);
+            row_run_lines(row, engine_options, options, counters.size(), fold ? library : nullptr,
+                          libraries.name_of(index));
         // One write at a time: a write's clean-up on an interrupt knows the files of one write.
 #pragma omp critical(run_files)
         {
@@ -266,7 +306,7 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
       SweepRow& row = rows[i];
       row.finished =
           row.error.empty() &&
-          row_files_mismatch(row, folder, row_run_lines(libraries, i, row_options(row, engine_options, threads)))
+          row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads), libraries, i)
               .empty();
     }
     try {

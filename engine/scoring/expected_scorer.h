@@ -46,6 +46,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/philox_streams.h"
 #include "physics/angular_densities.h"
@@ -59,8 +60,8 @@ namespace drevik {
 
 // ---- The estimator in the run ----------------------------------------------------------
 
-// The shell around each counter inside which collisions are scored along the flights.
-constexpr double kShellRadiusCm = 1.5;
+// The shell around each depth counter inside which collisions are scored along the flights.
+constexpr double kShellRadiusCm = kShellToCounterRadius * kCounterRadiusCm;
 
 // What the estimator reads besides the run set-up: the angular densities, the primary
 // fractions and the in-counter score of every source energy.
@@ -75,47 +76,62 @@ std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup);
 // The expected-value scorer of one worker. Primaries and the collisions of primaries in a
 // counter are exact and added once per run (add_exact_expectations); per history it scores
 // the next-event scores of the interaction points, the in-counter collisions of scattered
-// flights and the shell collisions of every flight, all as scatter.
+// flights and the shell collisions of every flight, all as scatter. The shells of the extra
+// counters draw their points from a stream of their own, so that adding counters leaves the
+// depth counters' numbers as they are.
 class ExpectedScorer {
  public:
-  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected)
-      : setup_(setup), expected_(expected), kerma_(setup.energy_absorption, setup.conditions.phantom_code) {}
+  ExpectedScorer(const RunSetup& setup, const ExpectedSetup& expected);
 
-  // The estimator's own stream of a block (or of a fixed-sequence run, block 0 of seed 0).
-  void begin_block(std::uint64_t seed, std::uint64_t block) { uniforms_.reset(seed, block); }
+  // The estimator's own streams of a block (or of a fixed-sequence run, block 0 of seed 0).
+  void begin_block(std::uint64_t seed, std::uint64_t block) {
+    uniforms_.reset(seed, block);
+    extra_uniforms_.reset(seed, block | kExtraCounterStreams);
+  }
 
   void source(int /*bin*/, bool /*near_axis*/) {}
   void flight(const Flight& flight);
   void collision(const Point& at, const Direction& incoming, float energy_kev, const InteractionShares& shares);
   void end_history(ScoreSums& sums) {
     // The history's scatter kerma, gathered per counter, into its cells.
-    for (int depth = 1; depth <= kDepthCount; ++depth) {
-      KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
+    for (const int counter : kerma_counters_.indices()) {
+      KermaPair& kerma = history_kerma_[static_cast<std::size_t>(counter)];
       for (int m = 0; m < kKermaMaterialCount; ++m) {
-        history_.add(kerma_cell(depth, m, kScatter), kerma[static_cast<std::size_t>(m)]);
-        history_.add(kerma_cell(depth, m, kTotal), kerma[static_cast<std::size_t>(m)]);
+        history_.add(layout_.kerma_cell(counter, m, kScatter), kerma[static_cast<std::size_t>(m)]);
+        history_.add(layout_.kerma_cell(counter, m, kTotal), kerma[static_cast<std::size_t>(m)]);
       }
       kerma = {};
     }
+    kerma_counters_.clear();
     history_.end_history(sums);
   }
 
  private:
+  // The extra counters' streams: block b's is stream b | 2^62 of the estimator's streams, which
+  // the blocks' own never reach.
+  static constexpr std::uint64_t kExtraCounterStreams = std::uint64_t{1} << 62U;
+
   // A scatter count of weight in a bin, without its kerma.
-  void add_scatter_count(int depth, int bin, double weight) {
-    history_.add(counter_cell(depth, kScatter, bin), weight);
-    history_.add(counter_cell(depth, kTotal, bin), weight);
+  void add_scatter_count(int counter, int bin, double weight) {
+    history_.add(layout_.counter_cell(counter, kScatter, bin), weight);
+    history_.add(layout_.counter_cell(counter, kTotal, bin), weight);
   }
-  void add_scatter_kerma(int depth, const KermaPair& kerma_ugy) {
-    KermaPair& kerma = history_kerma_[static_cast<std::size_t>(depth)];
-    kerma[0] += kerma_ugy[0];
-    kerma[1] += kerma_ugy[1];
+  // Kerma of a flight through a depth counter, scaled to the counter.
+  void add_scatter_kerma(int counter, const KermaPair& kerma_ugy) {
+    const double scale = setup_.counters.counter(counter).flight_fluence_scale;
+    KermaPair& kerma = history_kerma_[static_cast<std::size_t>(counter)];
+    kerma[0] += kerma_ugy[0] * scale;
+    kerma[1] += kerma_ugy[1] * scale;
+    kerma_counters_.touch(counter);
   }
   // A next-event score times scale: its count, and its kerma at its own energy.
-  void add_scatter_score(int depth, const BinScore& score, double scale);
+  void add_scatter_score(int counter, const BinScore& score, double scale);
+  // The collisions in the counter and in its shell along one flight.
+  void score_counter_along(const Flight& flight, int counter, PhiloxUniforms& uniforms, bool draw_always);
 
   const RunSetup& setup_;
   const ExpectedSetup& expected_;
+  CellLayout layout_;
   CounterKerma kerma_;
   // The kerma of the last two energies looked up (an interaction point's coherent scores share
   // its energy, its incoherent ones each have their own), the older one replaced first.
@@ -123,8 +139,10 @@ class ExpectedScorer {
   std::array<KermaPair, 2> kerma_at_energy_{};
   int kerma_older_ = 0;
   HistoryScore history_;
-  std::array<KermaPair, kDepthCount + 1> history_kerma_{};  // scatter kerma of the history so far
+  std::vector<KermaPair> history_kerma_;  // scatter kerma of the history so far, per counter
+  TouchedList kerma_counters_;
   PhiloxUniforms uniforms_;
+  PhiloxUniforms extra_uniforms_;
   float in_counter_energy_kev_ = -1.0F;
   InCounterScore in_counter_;
   NextEventScores next_event_;

@@ -45,13 +45,15 @@ InteractionPoint interaction_point(const Point& point, const Direction& incoming
 // The score of one counter: one direction v uniform in solid angle over the cone (or, from
 // inside the counter, the sphere) of directions that meet it: 1 - cos(gamma) uniform on
 // [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform.
-std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, const InteractionTable& interaction,
-                                   const TransportTables& transport, const AngularDensityTables& angular, double u1,
-                                   double cos_azimuth, double sin_azimuth) {
+std::array<BinScore, 2> score_counter(const InteractionPoint& at, const Counter& counter,
+                                      const InteractionTable& interaction, const TransportTables& transport,
+                                      const AngularDensityTables& angular, double u1, double cos_azimuth,
+                                      double sin_azimuth) {
   std::array<BinScore, 2> score{};
-  const Vector3 to_centre{-at.position.x, -at.position.y, kCounterDepthCm[depth] - at.position.z};
+  const Vector3 to_centre = to_vector(counter.centre) - at.position;
   const double distance_squared = dot(to_centre, to_centre);
-  const bool inside = distance_squared <= kCounterRadiusSquaredCm2;
+  const double radius_squared = counter.radius_squared_cm2;
+  const bool inside = distance_squared <= radius_squared;
   Vector3 axis{0.0, 0.0, 1.0};
   double one_minus_cos = 2.0 * u1;
   double solid_angle = 2.0 * kTwoPi;
@@ -60,7 +62,7 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
     distance = std::sqrt(distance_squared);
     axis = (1.0 / distance) * to_centre;
     // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
-    const double q = kCounterRadiusSquaredCm2 / distance_squared;
+    const double q = radius_squared / distance_squared;
     const double cone = q / (1.0 + std::sqrt(1.0 - q));
     one_minus_cos = u1 * cone;
     solid_angle = kTwoPi * cone;
@@ -73,12 +75,12 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
   const Vector3 v = cos_gamma * axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
   // Path to the counter's surface (0 from inside), cut where the ray leaves the phantom. A
   // counter wholly inside the phantom is reached before the ray can leave it (the cylinder is
-  // convex); only the counter on the surface needs the exit.
+  // convex); only a counter partly outside needs the exit.
   double path = 0.0;
   if (!inside) {
     const double off_axis = distance * sin_gamma;
-    const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, kCounterRadiusSquaredCm2 - off_axis * off_axis));
-    path = kCounterDepthCm[depth] < kCounterRadiusCm ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
+    const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, radius_squared - off_axis * off_axis));
+    path = counter.partly_outside_phantom ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
   }
   // sin(theta/2) = |v - u| / 2 for the scattering angle theta between u and v.
   const double half_angle_sine = 0.5 * length(v - at.incoming);
@@ -104,76 +106,92 @@ std::array<BinScore, 2> score_counter(const InteractionPoint& at, int depth, con
 
 void next_event_scores(const Point& point, const Direction& incoming, float energy_kev, const InteractionShares& shares,
                        const InteractionTable& interaction, const TransportTables& transport,
-                       const AngularDensityTables& angular, double u1, double u2, double skip_within_cm,
-                       NextEventScores& scores) {
+                       const AngularDensityTables& angular, const CounterGeometry& counters, double u1, double u2,
+                       double skip_within_radii, NextEventScores& scores) {
   const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
   const double cos_azimuth = std::cos(kTwoPi * u2);
   const double sin_azimuth = std::sin(kTwoPi * u2);
-  const double skip_squared = skip_within_cm * skip_within_cm;
-  for (int depth = 1; depth <= kDepthCount; ++depth) {
-    auto& score = scores.depth[static_cast<std::size_t>(depth)];
+  for (int number = 1; number <= counters.count(); ++number) {
+    const Counter& counter = counters.counter(number);
+    auto& score = scores.counter[static_cast<std::size_t>(number)];
     score = {};
-    const double dz = at.position.z - kCounterDepthCm[depth];
-    const double distance_squared = at.position.x * at.position.x + at.position.y * at.position.y + dz * dz;
-    if (skip_within_cm > 0.0 && distance_squared <= skip_squared) continue;
-    score = score_counter(at, depth, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
+    const Vector3 from_centre = at.position - to_vector(counter.centre);
+    const double skip = skip_within_radii * counter.radius_cm;
+    if (skip > 0.0 && dot(from_centre, from_centre) <= skip * skip) continue;
+    score = score_counter(at, counter, interaction, transport, angular, u1, cos_azimuth, sin_azimuth);
   }
 }
 
 std::array<BinScore, 2> next_event_score(const Point& point, const Direction& incoming, float energy_kev,
                                          const InteractionShares& shares, const InteractionTable& interaction,
                                          const TransportTables& transport, const AngularDensityTables& angular,
-                                         int depth, double u1, double u2) {
+                                         const Counter& counter, double u1, double u2) {
   const InteractionPoint at = interaction_point(point, incoming, energy_kev, shares, angular);
-  return score_counter(at, depth, interaction, transport, angular, u1, std::cos(kTwoPi * u2), std::sin(kTwoPi * u2));
+  return score_counter(at, counter, interaction, transport, angular, u1, std::cos(kTwoPi * u2), std::sin(kTwoPi * u2));
 }
 
-ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
-                               double shell_radius_cm, double u) {
-  ShellCollision collision;
+ShellChords shell_chords(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
+                         double shell_radius_cm) {
+  ShellChords chords;
   const Vector3 p = to_vector(start);
   const Vector3 v = unit_vector(direction);
-  const SphereChord shell = ray_sphere_chord(p, v, depth_cm, shell_radius_cm);
-  if (!shell.meets) return collision;
+  const Vector3 centre = to_vector(counter.centre);
+  const SphereChord shell = ray_sphere_chord(p, v, centre, shell_radius_cm);
+  if (!shell.meets) return chords;
   const double last = std::min(shell.exit_cm, phantom_exit_distance(p, v));
   // The shell's chord less the counter's: up to two intervals along the ray, in the phantom.
-  const SphereChord counter = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
-  double low[2] = {shell.entry_cm, 0.0};
-  double high[2] = {last, 0.0};
-  if (counter.meets) {
-    high[0] = std::min(last, counter.entry_cm);
-    low[1] = counter.exit_cm;
-    high[1] = last;
+  const SphereChord inner = ray_sphere_chord(p, v, centre, counter.radius_cm);
+  chords.low = {shell.entry_cm, 0.0};
+  chords.high = {last, 0.0};
+  if (inner.meets) {
+    chords.high[0] = std::min(last, inner.entry_cm);
+    chords.low[1] = inner.exit_cm;
+    chords.high[1] = last;
   }
-  double probability[2] = {0.0, 0.0};
-  for (int i = 0; i < 2; ++i) {
-    if (high[i] > low[i]) {
-      probability[i] = std::exp(-mu_per_cm * low[i]) * -std::expm1(-mu_per_cm * (high[i] - low[i]));
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (chords.high[i] > chords.low[i]) {
+      chords.part_probability[i] =
+          std::exp(-mu_per_cm * chords.low[i]) * -std::expm1(-mu_per_cm * (chords.high[i] - chords.low[i]));
     }
   }
-  collision.probability = probability[0] + probability[1];
-  if (!(collision.probability > 0.0)) return collision;
+  chords.probability = chords.part_probability[0] + chords.part_probability[1];
+  return chords;
+}
+
+Point shell_point(const ShellChords& chords, const Point& start, const Direction& direction, double mu_per_cm,
+                  double u) {
   // One point from the collision density mu exp(-mu t) on the intervals: pick an interval
   // by its probability, then invert the truncated exponential on it.
-  double w = u * collision.probability;
-  int i = 0;
-  if (w >= probability[0] && probability[1] > 0.0) {
-    w -= probability[0];
+  const Vector3 p = to_vector(start);
+  const Vector3 v = unit_vector(direction);
+  double w = u * chords.probability;
+  std::size_t i = 0;
+  if (w >= chords.part_probability[0] && chords.part_probability[1] > 0.0) {
+    w -= chords.part_probability[0];
     i = 1;
   }
-  const double fraction = std::clamp(w / probability[i], 0.0, 1.0);
-  double t = low[i] - std::log1p(fraction * std::expm1(-mu_per_cm * (high[i] - low[i]))) / mu_per_cm;
-  t = std::clamp(t, low[i], high[i]);
-  collision.point = {static_cast<float>(p.x + t * v.x), static_cast<float>(p.y + t * v.y),
-                     static_cast<float>(p.z + t * v.z)};
+  const double low = chords.low[i];
+  const double high = chords.high[i];
+  const double fraction = std::clamp(w / chords.part_probability[i], 0.0, 1.0);
+  double t = low - std::log1p(fraction * std::expm1(-mu_per_cm * (high - low))) / mu_per_cm;
+  t = std::clamp(t, low, high);
+  return {static_cast<float>(p.x + t * v.x), static_cast<float>(p.y + t * v.y), static_cast<float>(p.z + t * v.z)};
+}
+
+ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
+                               double shell_radius_cm, double u) {
+  ShellCollision collision;
+  const ShellChords chords = shell_chords(start, direction, mu_per_cm, counter, shell_radius_cm);
+  collision.probability = chords.probability;
+  if (collision.probability > 0.0) collision.point = shell_point(chords, start, direction, mu_per_cm, u);
   return collision;
 }
 
 double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
-                                     double depth_cm) {
+                                        const Counter& counter) {
   const Vector3 p = to_vector(start);
   const Vector3 v = unit_vector(direction);
-  const SphereChord chord = ray_sphere_chord(p, v, depth_cm, kCounterRadiusCm);
+  const SphereChord chord = ray_sphere_chord(p, v, to_vector(counter.centre), counter.radius_cm);
   if (!chord.meets) return 0.0;
   const double last = std::min(chord.exit_cm, phantom_exit_distance(p, v));
   if (!(last > chord.entry_cm)) return 0.0;

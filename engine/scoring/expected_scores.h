@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "foundation/energy_grid.h"
 #include "physics/angular_densities.h"
@@ -23,10 +24,11 @@ struct BinScore {
   float energy_kev = 0.0F;  // the outgoing energy itself, at which its kerma is scored
 };
 
-// Per depth index 1..6: [0] the coherent score, [1] the incoherent score (either may be
-// empty; their bins may coincide). All are scatter counts.
+// Per counter 1..count (element 0 unused): [0] the coherent score, [1] the incoherent score
+// (either may be empty; their bins may coincide). All are scatter counts. Sized by its user
+// before the first history.
 struct NextEventScores {
-  std::array<std::array<BinScore, 2>, kDepthCount + 1> depth{};
+  std::vector<std::array<BinScore, 2>> counter;
 };
 
 // The next-event scores of an interaction point (photoabsorptions included), before the
@@ -38,28 +40,29 @@ struct NextEventScores {
 // the phantom to the counter's surface, E' the outgoing energy at theta (E for coherent,
 // Compton for incoherent); binned at E', nothing below the energy cut-off. From inside a
 // counter the cone is the whole sphere and t = 0 (every next flight counts).
-// Counters whose centre lies within skip_within_cm of the point score nothing here, because
-// the collisions that near them are scored along the flights instead: 0 skips none,
-// kCounterRadiusCm skips the counter containing the point (in_counter_collision_probability),
-// a shell radius skips the shell too (shell_collision).
-// shares are interaction_shares at energy_kev.
+// Counters whose centre lies within skip_within_radii times their radius of the point score
+// nothing here, because the collisions that near them are scored along the flights instead:
+// 0 skips none, 1 skips the counter containing the point (in_counter_collision_probability),
+// kShellToCounterRadius skips the shell too (shell_collision).
+// shares are interaction_shares at energy_kev; scores.counter holds counters.count() + 1.
 void next_event_scores(const Point& point, const Direction& incoming, float energy_kev, const InteractionShares& shares,
                        const InteractionTable& interaction, const TransportTables& transport,
-                       const AngularDensityTables& angular, double u1, double u2, double skip_within_cm,
-                       NextEventScores& scores);
+                       const AngularDensityTables& angular, const CounterGeometry& counters, double u1, double u2,
+                       double skip_within_radii, NextEventScores& scores);
 
-// The same for the one counter at depth index depth.
+// The same for one counter.
 std::array<BinScore, 2> next_event_score(const Point& point, const Direction& incoming, float energy_kev,
                                          const InteractionShares& shares, const InteractionTable& interaction,
                                          const TransportTables& transport, const AngularDensityTables& angular,
-                                         int depth, double u1, double u2);
+                                         const Counter& counter, double u1, double u2);
 
 // ---- Collisions inside a counter ----------------------------------------------------------
 
 // Probability that a flight from start in direction (attenuation mu) ends inside the
-// counter at depth_cm and inside the phantom: exp(-mu a) - exp(-mu b) with [a, b] the part
-// of the ray in counter and phantom (a flight ending outside the phantom escapes).
-double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm);
+// counter and inside the phantom: exp(-mu a) - exp(-mu b) with [a, b] the part of the ray in
+// counter and phantom (a flight ending outside the phantom escapes).
+double in_counter_collision_probability(const Point& start, const Direction& direction, double mu_per_cm,
+                                        const Counter& counter);
 
 // The expected count of a collision inside a counter, whose next flight always counts:
 // (mu_coh / mu) in the bin of E, plus (mu_incoh / mu) spread over the bins of the
@@ -99,20 +102,37 @@ void in_counter_collision_score(float energy_kev, const InteractionShares& share
 
 // ---- Collisions in a shell around a counter ---------------------------------------------
 
+// The shell about a counter reaches this many times the counter's radius from its centre
+// (1.5 cm about the depth counters).
+constexpr double kShellToCounterRadius = 3.0;
+
 // The next region by variance: interaction points just outside a counter, whose next-event
 // scores are large (the cone is wide) but rare. Instead of the next-event score of the
 // collisions that happen there, every flight crossing the shell between the counter and
-// shell_radius_cm scores probability x next_event_score(point) for the counter at depth_cm,
-// the point drawn (with u) from the flight's collision density mu exp(-mu t) on the part
-// of its ray inside the shell, outside the counter and inside the phantom; probability is
-// that part's collision probability. The mean is that of the replaced scores (the
-// expected-value idea once more); next_event_scores must then skip the counter within
-// shell_radius_cm. point is unset when probability is 0.
+// shell_radius_cm scores probability x next_event_score(point) for the counter, the point
+// drawn (with u) from the flight's collision density mu exp(-mu t) on the part of its ray
+// inside the shell, outside the counter and inside the phantom; probability is that part's
+// collision probability. The mean is that of the replaced scores (the expected-value idea once
+// more); next_event_scores must then skip the counter within the shell. point is unset when
+// probability is 0.
 struct ShellCollision {
   double probability = 0.0;
   Point point;
 };
-ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, double depth_cm,
+ShellCollision shell_collision(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
                                double shell_radius_cm, double u);
+
+// The same in two steps, so that u need only be drawn for a flight that crosses the shell:
+// the parts of the ray and their probability, then the point.
+struct ShellChords {
+  double probability = 0.0;
+  std::array<double, 2> low{};
+  std::array<double, 2> high{};
+  std::array<double, 2> part_probability{};
+};
+ShellChords shell_chords(const Point& start, const Direction& direction, double mu_per_cm, const Counter& counter,
+                         double shell_radius_cm);
+Point shell_point(const ShellChords& chords, const Point& start, const Direction& direction, double mu_per_cm,
+                  double u);
 
 }  // namespace drevik

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "foundation/gauss_legendre.h"
+#include "scoring/primary_cone_integral.h"
 #include "transport/geometry.h"
 
 namespace drevik {
@@ -53,10 +54,9 @@ double integrate_to_tolerance(const Function& f, double a, double b) {
 enum class PrimaryEvent { reaches_counter, collides_in_counter };
 
 // The share of the source's photons whose first flight reaches the counter, or ends inside it.
-double primary_disc_integral(double mu, double field_diameter_cm, double depth_cm, PrimaryEvent event) {
+double primary_disc_integral(double mu, double field_diameter_cm, double depth_cm, double radius, PrimaryEvent event) {
   if (!(field_diameter_cm > 0.0)) return 0.0;
   const double field_radius = 0.5 * field_diameter_cm;
-  const double radius = kCounterRadiusCm;
   const double d = kSourceToSurfaceCm;
   if (depth_cm < radius) {
     // Entry points within sqrt(R^2 - Z^2) of the axis start inside the counter; for a counter
@@ -104,29 +104,59 @@ double primary_disc_integral(double mu, double field_diameter_cm, double depth_c
 
 }  // namespace
 
-double expected_primary_fraction(double mu_per_cm, double field_diameter_cm, double depth_cm) {
-  return primary_disc_integral(mu_per_cm, field_diameter_cm, depth_cm, PrimaryEvent::reaches_counter);
+double expected_primary_fraction(double mu_per_cm, double field_diameter_cm, double depth_cm, double radius_cm) {
+  return primary_disc_integral(mu_per_cm, field_diameter_cm, depth_cm, radius_cm, PrimaryEvent::reaches_counter);
 }
 
-double expected_primary_in_counter_fraction(double mu_per_cm, double field_diameter_cm, double depth_cm) {
-  return primary_disc_integral(mu_per_cm, field_diameter_cm, depth_cm, PrimaryEvent::collides_in_counter);
+double expected_primary_in_counter_fraction(double mu_per_cm, double field_diameter_cm, double depth_cm,
+                                            double radius_cm) {
+  return primary_disc_integral(mu_per_cm, field_diameter_cm, depth_cm, radius_cm, PrimaryEvent::collides_in_counter);
+}
+
+bool on_axis_integral_holds(const Counter& counter) {
+  const float depth = counter.centre.z;
+  return counter.on_axis && (depth == 0.0F || depth >= counter.radius_cm) &&
+         static_cast<double>(depth) + counter.radius_cm <= kPhantomThicknessCm;
 }
 
 void expected_primary_fractions(const InteractionTable& interaction, const TransportTables& transport,
-                                float field_diameter_cm, int bin_count, PrimaryFractions& fractions) {
-  fractions = PrimaryFractions{};
+                                float field_diameter_cm, int bin_count, const CounterGeometry& counters,
+                                PrimaryFractions& fractions) {
+  const auto counter_slots = static_cast<std::size_t>(counters.count() + 1);
+  fractions.fraction.assign(counter_slots, BinCountArray{});
+  fractions.in_counter.assign(counter_slots, BinCountArray{});
+  fractions.incident = {};
   const int last = std::clamp(bin_count, 0, kEnergyBinCount);
   const double incident = expected_incident_fraction(field_diameter_cm);
+  // The bins that start flights, and their attenuation.
+  std::vector<int> bins;
+  std::vector<double> mu;
   for (int bin = 1; bin <= last; ++bin) {
     fractions.incident[static_cast<std::size_t>(bin)] = incident;
     const float energy_kev = static_cast<float>(bin) * kBinWidthKev;
     if (energy_kev < kEnergyCutoffKev) continue;  // such photons start no flight
-    const double mu = interaction_shares(interaction, transport.interaction, energy_kev).total_per_cm;
-    for (int depth = 1; depth <= kDepthCount; ++depth) {
-      fractions.fraction[static_cast<std::size_t>(depth)][static_cast<std::size_t>(bin)] =
-          expected_primary_fraction(mu, field_diameter_cm, kCounterDepthCm[depth]);
-      fractions.in_counter[static_cast<std::size_t>(depth)][static_cast<std::size_t>(bin)] =
-          expected_primary_in_counter_fraction(mu, field_diameter_cm, kCounterDepthCm[depth]);
+    bins.push_back(bin);
+    mu.push_back(interaction_shares(interaction, transport.interaction, energy_kev).total_per_cm);
+  }
+  std::vector<double> reaching(bins.size());
+  std::vector<double> colliding(bins.size());
+  for (int number = 1; number <= counters.count(); ++number) {
+    const Counter& counter = counters.counter(number);
+    auto& fraction = fractions.fraction[static_cast<std::size_t>(number)];
+    auto& in_counter = fractions.in_counter[static_cast<std::size_t>(number)];
+    if (on_axis_integral_holds(counter)) {
+      for (std::size_t i = 0; i < bins.size(); ++i) {
+        const auto b = static_cast<std::size_t>(bins[i]);
+        fraction[b] = expected_primary_fraction(mu[i], field_diameter_cm, counter.centre.z, counter.radius_cm);
+        in_counter[b] =
+            expected_primary_in_counter_fraction(mu[i], field_diameter_cm, counter.centre.z, counter.radius_cm);
+      }
+      continue;
+    }
+    primary_cone_integral(counter, field_diameter_cm, mu, reaching, colliding);
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+      fraction[static_cast<std::size_t>(bins[i])] = reaching[i];
+      in_counter[static_cast<std::size_t>(bins[i])] = colliding[i];
     }
   }
 }

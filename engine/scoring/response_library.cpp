@@ -4,21 +4,31 @@
 
 namespace drevik {
 
-std::vector<LibraryCounter> depth_counter_set() {
-  std::vector<LibraryCounter> counters;
-  for (int depth = 1; depth <= kDepthCount; ++depth)
-    counters.push_back({static_cast<double>(kCounterDepthCm[depth]), static_cast<double>(kCounterRadiusCm)});
-  return counters;
+namespace {
+
+constexpr auto kMoments = static_cast<std::size_t>(kMomentCount);
+
+}  // namespace
+
+std::vector<LibraryCounter> library_counters(const CounterGeometry& counters) {
+  std::vector<LibraryCounter> list;
+  for (int number = 1; number <= counters.count(); ++number) {
+    const Counter& counter = counters.counter(number);
+    list.push_back({counter.centre.x, counter.centre.y, counter.centre.z, counter.radius_cm});
+  }
+  return list;
 }
 
 void ResponseLibrary::resize(int bins) {
   bin_count = bins;
   const auto n = static_cast<std::size_t>(bins);
+  const auto cells = static_cast<std::size_t>(layout().cell_count());
+  const auto counters = static_cast<std::size_t>(counter_count());
   histories.assign(n + 1, 0);
-  mean.assign(n * kCellCount, 0.0);
-  variance.assign(n * kCellCount, 0.0);
-  moment_mean.assign(n * kDepthMomentCount, 0.0);
-  moment_covariance.assign(n * kDepthMomentProductCount, 0.0);
+  mean.assign(n * cells, 0.0);
+  variance.assign(n * cells, 0.0);
+  moment_mean.assign(n * counters * kMoments, 0.0);
+  moment_covariance.assign(n * counters * kMoments * kMoments, 0.0);
 }
 
 void set_library_bin(ResponseLibrary& library, int bin, const ScoreSums& sums) {
@@ -27,26 +37,25 @@ void set_library_bin(ResponseLibrary& library, int bin, const ScoreSums& sums) {
   library.histories[static_cast<std::size_t>(bin)] = n;
   if (n <= 0) return;
   const auto count = static_cast<double>(n);
-  double* mean = &library.mean[b * kCellCount];
-  double* variance = &library.variance[b * kCellCount];
-  for (std::size_t c = 0; c < kCellCount; ++c) {
+  const std::size_t cells = sums.sum.size();
+  double* mean = &library.mean[b * cells];
+  double* variance = &library.variance[b * cells];
+  for (std::size_t c = 0; c < cells; ++c) {
     const double m = sums.sum[c] / count;
     mean[c] = m;
     variance[c] = std::max(0.0, sums.sum_squares[c] / count - m * m);
   }
-  double* moment_mean = &library.moment_mean[b * kDepthMomentCount];
-  double* moment_covariance = &library.moment_covariance[b * kDepthMomentProductCount];
-  for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const auto d = static_cast<std::size_t>(depth);
-    const std::size_t row = (d - 1) * kMomentCount;
-    for (std::size_t i = 0; i < kMomentCount; ++i) {
-      const double mi = sums.moment_sum[d][i] / count;
-      moment_mean[row + i] = mi;
-      for (std::size_t j = 0; j < kMomentCount; ++j) {
-        const double mj = sums.moment_sum[d][j] / count;
-        moment_covariance[(row + i) * kMomentCount + j] = moments_combined(static_cast<int>(i), static_cast<int>(j))
-                                                              ? sums.moment_products[d][i][j] / count - mi * mj
-                                                              : 0.0;
+  const auto counters = static_cast<std::size_t>(library.counter_count());
+  for (std::size_t k = 1; k <= counters; ++k) {
+    const std::size_t row = (b * counters + k - 1) * kMoments;
+    for (std::size_t i = 0; i < kMoments; ++i) {
+      const double mi = sums.moment_sum[k][i] / count;
+      library.moment_mean[row + i] = mi;
+      for (std::size_t j = 0; j < kMoments; ++j) {
+        const double mj = sums.moment_sum[k][j] / count;
+        library.moment_covariance[(row + i) * kMoments + j] =
+            moments_combined(static_cast<int>(i), static_cast<int>(j)) ? sums.moment_products[k][i][j] / count - mi * mj
+                                                                       : 0.0;
       }
     }
   }
@@ -54,15 +63,16 @@ void set_library_bin(ResponseLibrary& library, int bin, const ScoreSums& sums) {
 
 void add_library_exact(ResponseLibrary& library, int bin, const RunStatistics& exact_per_history) {
   const auto b = static_cast<std::size_t>(bin - 1);
-  double* mean = &library.mean[b * kCellCount];
-  for (std::size_t c = 0; c < kCellCount; ++c) mean[c] += exact_per_history.tally[c];
-  double* moment_mean = &library.moment_mean[b * kDepthMomentCount];
-  for (std::size_t d = 1; d <= kDepthCount; ++d)
-    for (std::size_t i = 0; i < kMomentCount; ++i)
-      moment_mean[(d - 1) * kMomentCount + i] += exact_per_history.moment_total[d][i];
+  const std::size_t cells = exact_per_history.tally.size();
+  double* mean = &library.mean[b * cells];
+  for (std::size_t c = 0; c < cells; ++c) mean[c] += exact_per_history.tally[c];
+  const auto counters = static_cast<std::size_t>(library.counter_count());
+  for (std::size_t k = 1; k <= counters; ++k)
+    for (std::size_t i = 0; i < kMoments; ++i)
+      library.moment_mean[(b * counters + k - 1) * kMoments + i] += exact_per_history.moment_total[k][i];
 }
 
-int uncovered_bin(const ResponseLibrary& library, const std::array<std::int64_t, kEnergyBinCount + 1>& beam_histories) {
+int uncovered_bin(const ResponseLibrary& library, const BinHistories& beam_histories) {
   for (int bin = 1; bin <= kEnergyBinCount; ++bin) {
     if (beam_histories[static_cast<std::size_t>(bin)] <= 0) continue;
     if (bin > library.bin_count || library.histories[static_cast<std::size_t>(bin)] <= 0) return bin;
@@ -70,9 +80,29 @@ int uncovered_bin(const ResponseLibrary& library, const std::array<std::int64_t,
   return 0;
 }
 
-void fold_library(const ResponseLibrary& library, const std::array<std::int64_t, kEnergyBinCount + 1>& beam_histories,
-                  RunStatistics& statistics) {
-  statistics = RunStatistics{};
+void fold_library(const ResponseLibrary& library, const BinHistories& beam_histories, RunStatistics& statistics) {
+  const CellLayout from = library.layout();
+  const CellLayout& to = statistics.layout;
+  // Where each of the library's cells goes in the statistics' layout (-1: above the beam's
+  // bins, where a beam's photons never are).
+  std::vector<int> target(static_cast<std::size_t>(from.cell_count()), -1);
+  for (int cell = 0; cell < from.cell_count(); ++cell) {
+    const CellPlace place = from.place(cell);
+    int& t = target[static_cast<std::size_t>(cell)];
+    switch (place.part) {
+      case CellPlace::Part::incident:
+        t = cell;
+        break;
+      case CellPlace::Part::counts:
+        if (place.bin <= to.bin_count()) t = to.counter_cell(place.counter, place.kind, place.bin);
+        break;
+      case CellPlace::Part::kerma:
+        t = to.kerma_cell(place.counter, place.material, place.kind);
+        break;
+    }
+  }
+  const auto cells = static_cast<std::size_t>(from.cell_count());
+  const auto counters = static_cast<std::size_t>(library.counter_count());
   for (int bin = 1; bin <= library.bin_count; ++bin) {
     const std::int64_t beam = beam_histories[static_cast<std::size_t>(bin)];
     const std::int64_t own = library.histories[static_cast<std::size_t>(bin)];
@@ -82,20 +112,20 @@ void fold_library(const ResponseLibrary& library, const std::array<std::int64_t,
     const double variance_weight = weight * weight / static_cast<double>(own);
     const auto b = static_cast<std::size_t>(bin - 1);
     statistics.histories += beam;
-    const double* mean = &library.mean[b * kCellCount];
-    const double* variance = &library.variance[b * kCellCount];
-    for (std::size_t c = 0; c < kCellCount; ++c) {
-      statistics.tally[c] += weight * mean[c];
-      statistics.variance[c] += variance_weight * variance[c];
+    const double* mean = &library.mean[b * cells];
+    const double* variance = &library.variance[b * cells];
+    for (std::size_t c = 0; c < cells; ++c) {
+      const int t = target[c];
+      if (t < 0) continue;
+      statistics.tally[static_cast<std::size_t>(t)] += weight * mean[c];
+      statistics.variance[static_cast<std::size_t>(t)] += variance_weight * variance[c];
     }
-    const double* moment_mean = &library.moment_mean[b * kDepthMomentCount];
-    const double* moment_covariance = &library.moment_covariance[b * kDepthMomentProductCount];
-    for (std::size_t d = 1; d <= kDepthCount; ++d) {
-      const std::size_t row = (d - 1) * kMomentCount;
-      for (std::size_t i = 0; i < kMomentCount; ++i) {
-        statistics.moment_total[d][i] += weight * moment_mean[row + i];
-        for (std::size_t j = 0; j < kMomentCount; ++j)
-          statistics.moment_covariance[d][i][j] += variance_weight * moment_covariance[(row + i) * kMomentCount + j];
+    for (std::size_t k = 1; k <= counters; ++k) {
+      const std::size_t row = (b * counters + k - 1) * kMoments;
+      for (std::size_t i = 0; i < kMoments; ++i) {
+        statistics.moment_total[k][i] += weight * library.moment_mean[row + i];
+        for (std::size_t j = 0; j < kMoments; ++j)
+          statistics.moment_covariance[k][i][j] += variance_weight * library.moment_covariance[(row + i) * kMoments + j];
       }
     }
   }

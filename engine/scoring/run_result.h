@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/energy_grid.h"
 #include "physics/beam_quality.h"
 #include "scoring/score_cells.h"
 #include "scoring/statistics.h"
 #include "transport/counter_geometry.h"
+#include "transport/counter_set.h"
 
 namespace drevik {
 
@@ -22,9 +24,10 @@ struct Tallies {
 };
 
 struct RunResult {
-  RunStatistics statistics;  // every cell with its variance, and the per-depth moments
-  Tallies tallies;           // the counts in the results file's layout
-  Tallies deviations;        // their standard uncertainties
+  RunStatistics statistics;    // every cell with its variance, and the per-counter moments
+  Tallies tallies;             // the depth counters' counts in the results file's layout
+  Tallies deviations;          // their standard uncertainties
+  CounterList extra_counters;  // the counters after the six (counters 7, 8, ...), as given
   std::int64_t histories = 0;
   std::int64_t flights = 0;
   double cpu_seconds = 0.0;
@@ -40,8 +43,9 @@ struct RunResult {
 ValueWithUncertainty backscatter_factor(const RunResult& result);
 
 // Counts and their standard uncertainties in the layout of the results file (kind 3 the
-// sum of kinds 1 and 2, as scored).
-void tallies_from_cells(const CellArray& cells, Tallies& tallies);
-void standard_deviations_from_variances(const CellArray& variances, Tallies& deviations);
+// sum of kinds 1 and 2, as scored), from cells of the layout.
+void tallies_from_cells(const CellLayout& layout, const std::vector<double>& cells, Tallies& tallies);
+void standard_deviations_from_variances(const CellLayout& layout, const std::vector<double>& variances,
+                                        Tallies& deviations);
 
 }  // namespace drevik

@@ -160,7 +160,8 @@ std::string summary_data(const std::string& text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
-    if (line.rfind("# cpu_seconds", 0) != 0 && line.rfind("# Per-depth summary of", 0) != 0) kept += line + "\n";
+    const bool title = line.rfind("# Per-depth summary of", 0) == 0 || line.rfind("# Counter summary of", 0) == 0;
+    if (line.rfind("# cpu_seconds", 0) != 0 && !title) kept += line + "\n";
     start = end + 1;
   }
   return kept;

@@ -104,8 +104,8 @@ class CapturedStream {
 // Whether the folder holds a temporary file of an unfinished write (".name.tmp-XXXXXX").
 bool has_temporary_file(const std::filesystem::path& folder);
 
-// A summary file without the lines that differ between runs of the same numbers: its
-// CPU time and its first line, which names the results file.
+// A summary file (per-depth or counters') without the lines that differ between runs of the
+// same numbers: its CPU time and its first line, which names the results file.
 std::string summary_data(const std::string& text);
 
 // The B2F.dat of the front end's defaults with the given name line and fluence line.

@@ -1,12 +1,18 @@
-// The six counters: imaginary spheres 1 cm across on the beam axis, which do not interact
-// with the photons. A flight passes through a counter when its segment comes within the
-// counter's radius of the centre; the incident column instead counts the source photons that
-// enter the phantom within the same radius of the axis.
+// The counters: imaginary spheres which do not interact with the photons. The six depth
+// counters, 1 cm across on the beam axis, are counters 1..6; the counters a run adds
+// (counter_set.h) follow them. A flight passes through a counter when its segment comes within
+// the counter's radius of the centre; the incident column instead counts the source photons
+// that enter the phantom within the depth counters' radius of the axis.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "drevik_common.h"
+#include "transport/counter.h"
+#include "transport/counter_grid.h"
+#include "transport/counter_set.h"
 #include "transport/geometry.h"
 
 namespace drevik {
@@ -25,25 +31,44 @@ constexpr double kCounterRadiusSquaredCm2 = common::kCounterRadiusCm * common::k
 // Source photons entering this close to the axis make the incident column.
 constexpr float kIncidentRadiusCm = kCounterRadiusCm;
 
-// Every counter is centred on the entrance surface or lies wholly below it: the exact primary
-// expectation (a disc integral) and the phantom-exit shortcuts of the expected-value scores
-// cover no counter centred between the surface and one radius below it.
-constexpr bool counter_depths_are_covered() {
-  for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const float depth_cm = kCounterDepthCm[depth];
-    if (!(depth_cm == 0.0F || depth_cm >= kCounterRadiusCm)) return false;
-    if (!(depth_cm + kCounterRadiusCm <= kPhantomThicknessCm)) return false;
-  }
-  return true;
-}
-static_assert(counter_depths_are_covered(), "a counter depth lies where the primary expectation does not hold");
+// The prepared counter of a sphere centred at (x, y, depth) cm.
+Counter make_counter(double x_cm, double y_cm, double depth_cm, double radius_cm);
 
 // Whether the closed segment from start to end (or, for a half-line, the ray from start
-// through end) comes within the counter radius of the centre (0, 0, depth_cm): the
-// closest point, in double precision.
+// through end) comes within the sphere's radius of its centre: the closest point, in double
+// precision.
+bool segment_meets_sphere(const Point& start, const Point& end, const Point& centre, double radius_squared_cm2,
+                          bool half_line = false);
+
+// The same for the depth counter centred on the axis at depth_cm.
 bool segment_meets_counter(const Point& start, const Point& end, float depth_cm, bool half_line = false);
 
-// The counters a flight meets, as bits 1 << depth.
+// The depth counters a flight meets, as bits 1 << depth.
 std::uint32_t counters_met(const Point& start, const Point& end, bool half_line);
+
+// Every counter of a run, as the scorers use them: numbered 1..count(), the six depth counters
+// first. Built once when the run is set up; read-only afterwards.
+class CounterGeometry {
+ public:
+  // The six depth counters alone.
+  CounterGeometry() : CounterGeometry(CounterList{}) {}
+  // The six and the extra counters, in their order (counters 7, 8, ...). The list must have
+  // passed counter_list_problem.
+  explicit CounterGeometry(const CounterList& extra);
+
+  [[nodiscard]] int count() const { return static_cast<int>(counters_.size()); }
+  [[nodiscard]] int extra_count() const { return count() - kDepthCount; }
+  // Counter 1..count().
+  [[nodiscard]] const Counter& counter(int number) const { return counters_[static_cast<std::size_t>(number - 1)]; }
+  // The extra counters as they were given.
+  [[nodiscard]] const CounterList& extra() const { return extra_; }
+  // The spatial index of the extra counters (empty without them).
+  [[nodiscard]] const CounterGrid& grid() const { return grid_; }
+
+ private:
+  std::vector<Counter> counters_;
+  CounterList extra_;
+  CounterGrid grid_;
+};
 
 }  // namespace drevik

@@ -28,8 +28,8 @@ double phantom_exit_distance(const Vector3& start, const Vector3& direction) {
   return std::max(0.0, exit);
 }
 
-SphereChord ray_sphere_chord(const Vector3& start, const Vector3& direction, double depth_cm, double radius_cm) {
-  const Vector3 offset{start.x, start.y, start.z - depth_cm};
+SphereChord ray_sphere_chord(const Vector3& start, const Vector3& direction, const Vector3& centre, double radius_cm) {
+  const Vector3 offset = start - centre;
   const double b = dot(offset, direction);
   const double c = dot(offset, offset) - radius_cm * radius_cm;
   const double discriminant = b * b - c;

@@ -68,14 +68,14 @@ inline void complete_basis(const Vector3& n, Vector3& b1, Vector3& b2) {
 double phantom_exit_distance(const Vector3& start, const Vector3& direction);
 
 // Where the ray start + t direction (t >= 0, unit direction) is inside the sphere of the
-// given radius centred on the axis at depth_cm: t from entry_cm to exit_cm. entry_cm is 0
-// for a start inside the sphere (or on its surface); meets is false when the ray passes
-// beside the sphere or the sphere lies behind the start.
+// given centre and radius: t from entry_cm to exit_cm. entry_cm is 0 for a start inside the
+// sphere (or on its surface); meets is false when the ray passes beside the sphere or the
+// sphere lies behind the start.
 struct SphereChord {
   bool meets = false;
   double entry_cm = 0.0;
   double exit_cm = 0.0;
 };
-SphereChord ray_sphere_chord(const Vector3& start, const Vector3& direction, double depth_cm, double radius_cm);
+SphereChord ray_sphere_chord(const Vector3& start, const Vector3& direction, const Vector3& centre, double radius_cm);
 
 }  // namespace drevik

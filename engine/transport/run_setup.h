@@ -1,6 +1,6 @@
 // What a run reads and never changes: the conditions, the values derived from them, the
-// data tables, the incident spectrum, the transport's lookup tables and the number of
-// histories of every source bin. Filled once before the first history (prepare_run loads
+// data tables, the incident spectrum, the counters, the transport's lookup tables and the
+// number of histories of every source bin. Filled once before the first history (prepare_run loads
 // it from the data files), then shared read-only by every worker of the run.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "foundation/run_conditions.h"
 #include "physics/energy_absorption.h"
 #include "physics/material_tables.h"
+#include "transport/counter_geometry.h"
 #include "transport/transport_tables.h"
 
 namespace drevik {
@@ -26,6 +27,8 @@ struct RunSetup {
   MaterialTables material;
   EnergyAbsorptionData energy_absorption;  // mu_en/rho of air, water and soft tissue
   TransportTables transport_tables;
+  // The six depth counters and the run's extra counters.
+  CounterGeometry counters;
   int bin_count = 0;             // n(kV): source bins 1..n
   BinHistories bin_histories{};  // histories started per source bin
   std::int64_t total_histories = 0;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "counter_test_support.h"
 #include "figure_command.h"
 #include "viewer_test_support.h"
 
@@ -24,6 +25,7 @@ class TestFigureCommand : public QObject {
   void refuses_what_is_not_a_results_file();
   void the_program_without_a_display();
   void svg_and_pdf_render_one_column_wide();
+  void counters_from_their_summary();
 
  private:
   QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
@@ -58,6 +60,7 @@ void TestFigureCommand::options_data() {
   QTest::newRow("a scale") << QStringList{"--figure", "a.png", "--scale", "log", run} << "--scale expects";
   QTest::newRow("a width") << QStringList{"--figure", "a.png", "--width-px", "12x", run} << "--width-px expects";
   QTest::newRow("an option unknown") << QStringList{"--figure", "a.png", "--dpi", "300", run} << "Unknown option";
+  QTest::newRow("a counters' axis") << QStringList{"--figure", "a.png", "--against", "z", run} << "--against expects";
 }
 
 void TestFigureCommand::options() {
@@ -181,6 +184,37 @@ void TestFigureCommand::svg_and_pdf_render_one_column_wide() {
       }
     }
     QVERIFY2(blue > 200, qPrintable(QString("%1: %2 blue pixels").arg(name).arg(blue)));
+  }
+}
+
+// A counters' summary: what the counters' window draws, a column against an axis.
+void TestFigureCommand::counters_from_their_summary() {
+  QVERIFY(viewer_test::write_file(path("run1_counters_summary.csv"), counter_test::summary_text()));
+  QString error;
+  auto request = parse_figure_request({"Velmora", "--figure", path("profile.png"), "--against", "x", "--quantity",
+                                       "air_kerma_total_ugy", "--percent", path("run1_counters_summary.csv")},
+                                      &error);
+  QVERIFY2(request, qPrintable(error));
+  QCOMPARE(request->counters.axis, CounterAxis::x);
+  QVERIFY(request->counters.percent);
+  QVERIFY2(make_figure(*request, &error), qPrintable(error));
+  QCOMPARE(QImage(path("profile.png")).size(), viewer_chart_size * 2);
+  QFile numbers(path("profile.csv"));
+  QVERIFY(numbers.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = numbers.readAll().trimmed().split('\n');
+  QCOMPARE(lines.first(), QByteArray(counter_numbers_heading));
+  QCOMPARE(lines.size(), 5);
+  QVERIFY(lines[1].startsWith("depth 10 cm,z10,0,100,"));
+  // A column it does not have, or other files with it: nothing is written.
+  for (const QStringList& files : {QStringList{path("run1_counters_summary.csv"), path("run80.csv")},
+                                   QStringList{path("run1_counters_summary.csv")}}) {
+    const QStringList quantity = files.size() == 1 ? QStringList{"--quantity", "dose"} : QStringList{};
+    request = parse_figure_request(QStringList{"Velmora", "--figure", path("k.png")} + quantity + files, &error);
+    QVERIFY(request);
+    QVERIFY(!make_figure(*request, &error));
+    QVERIFY2(error.contains(files.size() == 1 ? "has no column dose; it has primary," : "drawn alone"),
+             qPrintable(error));
+    QVERIFY(!QFile::exists(path("k.png")));
   }
 }
 

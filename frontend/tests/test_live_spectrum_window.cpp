@@ -36,16 +36,18 @@ void write_cached_library() {
   request.bin_count = 300;
   const auto checksums = drevik::data_file_checksums();
   drevik::ResponseLibrary library;
-  library.resize(request.bin_count);
   library.geometry = request.geometry;
+  library.resize(request.bin_count);
+  const drevik::CellLayout layout = library.layout();
   library.provenance = {DREVIK_TEST_ENGINE_VERSION, checksums, request.seed, 0.0};
   for (int bin = 1; bin <= request.bin_count; ++bin) {
     library.histories[static_cast<std::size_t>(bin)] = static_cast<std::int64_t>(kLibraryHistories);
-    const auto row = static_cast<std::size_t>(bin - 1) * drevik::kCellCount;
-    library.mean[row + drevik::counter_cell(kTenCm, drevik::kPrimary, bin)] = 0.6;
-    library.mean[row + drevik::counter_cell(kTenCm, drevik::kScatter, bin)] = 0.3;
-    library.mean[row + drevik::counter_cell(kTenCm, drevik::kTotal, bin)] = 0.9;
-    library.variance[row + drevik::counter_cell(kTenCm, drevik::kTotal, bin)] = 0.25;
+    const auto row = static_cast<std::size_t>((bin - 1) * layout.cell_count());
+    auto cell = [&](int kind) { return row + static_cast<std::size_t>(layout.counter_cell(kTenCm, kind, bin)); };
+    library.mean[cell(drevik::kPrimary)] = 0.6;
+    library.mean[cell(drevik::kScatter)] = 0.3;
+    library.mean[cell(drevik::kTotal)] = 0.9;
+    library.variance[cell(drevik::kTotal)] = 0.25;
   }
   const std::filesystem::path file = drevik::library_cache_file(request, checksums);
   std::filesystem::create_directories(file.parent_path());

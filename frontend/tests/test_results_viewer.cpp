@@ -23,12 +23,15 @@
 #include <numbers>
 
 #include "companion_files.h"
+#include "counter_test_support.h"
+#include "counter_window.h"
 #include "message_box_catcher.h"
 #include "results_reader.h"
 #include "results_viewer.h"
 #include "spectrum_chart.h"
 #include "spectrum_plot.h"
 #include "summary_window.h"
+#include "ui_counter_window.h"
 #include "ui_summary_window.h"
 #include "viewer_test_support.h"
 #include "volume_list.h"
@@ -90,6 +93,7 @@ class TestResultsViewer : public QObject {
   void changes_show_at_once();
   void non_results_files_are_refused();
   void runs_of_a_spectrum_file_show_its_lines();
+  void counters_from_their_summary();
 
  private:
   template <typename T>
@@ -778,6 +782,48 @@ void TestResultsViewer::runs_of_a_spectrum_file_show_its_lines() {
   QComboBox* axis = control<QComboBox>("energy_axis_choice");
   QCOMPARE(axis->itemText(1), QString("Tube voltage (100 keV)"));
   QVERIFY(QFile::remove(QDir(folder).filePath("beam.csv")));
+}
+
+void TestResultsViewer::counters_from_their_summary() {
+  const QDir root(root_.path());
+  QPushButton* button = control<QPushButton>("counters_button");
+  QVERIFY(!button->isEnabled());
+  // Without a counters' summary beside it the results file has no counters to show.
+  QVERIFY(read_file("RUN300.CSV").isEmpty());
+  QVERIFY(!button->isEnabled());
+  QVERIFY(viewer_test::write_file(root.filePath("run150_counters_summary.csv"), counter_test::summary_text()));
+  QVERIFY(read_file("run150.csv").isEmpty());
+  QVERIFY(button->isEnabled());
+  QVERIFY(loaded_->counters && loaded_->counters->rows.size() == counter_test::places().size());
+  button->click();
+  CounterWindow* window = viewer_->counter_window();
+  QVERIFY(window && window->isVisible());
+  QCOMPARE(window->choice().quantity, QString("dose_total_ugy"));
+  auto data_items = [window] {
+    return std::count_if(window->chart().items().begin(), window->chart().items().end(),
+                         [](const ChartItem& item) { return item.role == ChartItem::Role::data; });
+  };
+  const auto along_depth = data_items();
+  QVERIFY(along_depth > 0);
+  // Another axis is drawn at once.
+  window->ui()->axis_choice->setCurrentIndex(1);
+  QCOMPARE(window->choice().axis, CounterAxis::x);
+  QVERIFY(data_items() > 0 && data_items() != along_depth);
+  // The counters' chart goes with the viewer; reading a file without counters leaves it closed.
+  viewer_->hide();
+  QVERIFY(!window->isVisible());
+  viewer_->show();
+  QVERIFY(read_file("RUN300.CSV").isEmpty());
+  QVERIFY(!button->isEnabled());
+  // A summary that cannot be read is named when the counters are asked for.
+  QVERIFY(viewer_test::write_file(root.filePath("run150_counters_summary.csv"), "counter,x_cm\n"));
+  QVERIFY(read_file("run150.csv").isEmpty());
+  QVERIFY(button->isEnabled());
+  const QList<SeenMessage> seen = run_dismissing_messages([button] { button->click(); });
+  QCOMPARE(seen.size(), 1);
+  QVERIFY2(seen[0].text.contains("run150_counters_summary.csv, line 1: expected the heading line"),
+           qPrintable(seen[0].text));
+  QVERIFY(QFile::remove(root.filePath("run150_counters_summary.csv")));
 }
 
 QTEST_MAIN(TestResultsViewer)

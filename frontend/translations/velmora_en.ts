@@ -431,6 +431,94 @@ Overwrite it?</translation>
     </message>
 </context>
 <context>
+    <name>CounterText</name>
+    <message>
+        <source>on the axis</source>
+        <translation>on the axis</translation>
+    </message>
+    <message>
+        <source>x = %1 cm, y = %2 cm</source>
+        <translation>x = %1 cm, y = %2 cm</translation>
+    </message>
+    <message>
+        <source>depth %1 cm</source>
+        <translation>depth %1 cm</translation>
+    </message>
+    <message>
+        <source>depth %1 cm, y = %2 cm</source>
+        <translation>depth %1 cm, y = %2 cm</translation>
+    </message>
+    <message>
+        <source>depth %1 cm, x = %2 cm</source>
+        <translation>depth %1 cm, x = %2 cm</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n counters)</source>
+        <translation>
+            <numerusform>%1 (%n counter)</numerusform>
+            <numerusform>%1 (%n counters)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No two counters of %1 lie in a line along this axis: nothing to draw</source>
+        <translation>No two counters of %1 lie in a line along this axis: nothing to draw</translation>
+    </message>
+    <message>
+        <source>Bars: ±1 standard uncertainty</source>
+        <translation>Bars: ±1 standard uncertainty</translation>
+    </message>
+    <message>
+        <source>; each series divided by its largest value (whose own uncertainty is not carried over)</source>
+        <translation>; each series divided by its largest value (whose own uncertainty is not carried over)</translation>
+    </message>
+    <message>
+        <source>Depth (cm)</source>
+        <translation>Depth (cm)</translation>
+    </message>
+    <message>
+        <source>x (cm)</source>
+        <translation>x (cm)</translation>
+    </message>
+    <message>
+        <source>y (cm)</source>
+        <translation>y (cm)</translation>
+    </message>
+    <message>
+        <source>Distance from the beam axis (cm)</source>
+        <translation>Distance from the beam axis (cm)</translation>
+    </message>
+    <message>
+        <source>%1 (% of the largest)</source>
+        <translation>%1 (% of the largest)</translation>
+    </message>
+</context>
+<context>
+    <name>CounterWindow</name>
+    <message>
+        <source>Velmora - Counters</source>
+        <translation>Velmora - Counters</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>against</source>
+        <translation>against</translation>
+    </message>
+    <message>
+        <source>% of the largest</source>
+        <translation>% of the largest</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n counter(s) besides the six on the axis; the counters that differ only along the chosen axis make one series.</source>
+        <translation>
+            <numerusform>%1: %n counter besides the six on the axis; the counters that differ only along the chosen axis make one series.</numerusform>
+            <numerusform>%1: %n counters besides the six on the axis; the counters that differ only along the chosen axis make one series.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>EngineLauncher</name>
     <message>
         <source>シミュレーションプログラム %1 が見つかりません</source>
@@ -524,8 +612,34 @@ Overwrite it?</translation>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <source>usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] [--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]</source>
-        <translation>usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] [--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]</translation>
+        <source>A counters&apos; summary: the column drawn.</source>
+        <translation>A counters&apos; summary: the column drawn.</translation>
+    </message>
+    <message>
+        <source>A counters&apos; summary: depth, x, y or off-axis.</source>
+        <translation>A counters&apos; summary: depth, x, y or off-axis.</translation>
+    </message>
+    <message>
+        <source>A counters&apos; summary: each series in % of its largest value.</source>
+        <translation>A counters&apos; summary: each series in % of its largest value.</translation>
+    </message>
+    <message>
+        <source>--against expects depth, x, y or off-axis, got &apos;%1&apos;</source>
+        <translation>--against expects depth, x, y or off-axis, got &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>a counters&apos; summary is drawn alone, not with other files</source>
+        <translation>a counters&apos; summary is drawn alone, not with other files</translation>
+    </message>
+    <message>
+        <source>%1 has no column %2; it has %3</source>
+        <translation>%1 has no column %2; it has %3</translation>
+    </message>
+    <message>
+        <source>usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] [--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]
+       Velmora --figure OUT.png|OUT.svg|OUT.pdf [--quantity COLUMN] [--against depth|x|y|off-axis] [--percent] [--style screen|publication] [--width-px N] NAME_counters_summary.csv</source>
+        <translation>usage: Velmora --figure OUT.png|OUT.svg|OUT.pdf [--depth 0|2|5|10|15|20|incident] [--axis 300|kv] [--style screen|publication] [--scale relative|fluence] [--width-px N] FILE.csv [MORE.csv ...]
+       Velmora --figure OUT.png|OUT.svg|OUT.pdf [--quantity COLUMN] [--against depth|x|y|off-axis] [--percent] [--style screen|publication] [--width-px N] NAME_counters_summary.csv</translation>
     </message>
 </context>
 <context>
@@ -648,6 +762,14 @@ Overwrite it?</translation>
     <message>
         <source>Summary</source>
         <translation>Summary</translation>
+    </message>
+    <message>
+        <source>The chart of the counters placed anywhere (the results file&apos;s _counters_summary.csv)</source>
+        <translation>The chart of the counters placed anywhere (the results file&apos;s _counters_summary.csv)</translation>
+    </message>
+    <message>
+        <source>Counters</source>
+        <translation>Counters</translation>
     </message>
 </context>
 <context>
@@ -797,6 +919,24 @@ Its line 11 is not the heading line of a results file (&quot; keV,incident,0cm P
     <message>
         <source>Tube voltage</source>
         <translation>Tube voltage</translation>
+    </message>
+    <message>
+        <source>Counters...</source>
+        <translation>Counters...</translation>
+    </message>
+    <message>
+        <source>%1
+を読み込めません</source>
+        <translation>Cannot read
+%1</translation>
+    </message>
+    <message>
+        <source>%1 には計数器ファイル (_counters_summary.csv) がありません</source>
+        <translation>%1 has no counters file (_counters_summary.csv)</translation>
+    </message>
+    <message>
+        <source>結果ファイル</source>
+        <translation>Results file</translation>
     </message>
 </context>
 <context>

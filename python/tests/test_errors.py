@@ -53,7 +53,11 @@ def test_conditions_defaults_replace_and_file(tmp_path):
     ({"threads": -1}, ValueError, "threads: expected a number of threads (0 or \"auto\": all cores), found -1"),
     ({"threads": "all"}, ValueError, "threads: expected a number of threads"),
     ({"estimator": "guess"}, ValueError, "estimator: expected \"counting\" or \"expected\", found \"guess\""),
-    ({"counters": [(0, 0, 5)]}, NotImplementedError, "counters: counter sets other than the six counters"),
+    ({"counters": [(0, 0, 5)]}, ValueError, "counters row 0: expected (name, x_cm, y_cm, depth_cm)"),
+    ({"counters": [("a", 0, "x", 5)]}, ValueError, "counters row 0: expected a number for y_cm, got 'x'"),
+    ({"counters": [("a", 0, 0, 5), ("a", 1, 0, 5)]}, ValueError, "counters: "),
+    ({"counters": [("a", 0, 0, 31)]}, ValueError, "counters: "),
+    ({"counters": {"name": ["a"], "x_cm": [0]}}, ValueError, "counters: expected a column y_cm"),
     ({"spectrum": "none.txt"}, ValueError, "none.txt: cannot open the spectrum file (missing or unreadable)"),
 ])
 def test_bad_run_options(keywords, error, message):

@@ -41,7 +41,8 @@ def test_the_file_holds_what_the_library_depends_on(library):
         mean = f["response/mean"][:]
         variance = f["response/variance"][:]
     assert histories.min() >= 2000
-    assert mean.shape == variance.shape == (300, 601 + 6 * 3 * 600 + 6 * 2 * 3)
+    # The incident bins, then six counters x three kinds x the library's 300 bins, then the kerma.
+    assert mean.shape == variance.shape == (300, 601 + 6 * 3 * 300 + 6 * 2 * 3)
     # A source bin scores nothing in the incident column but its own bin.
     incident = mean[:, :601].copy()
     bins = np.arange(300)
@@ -69,6 +70,8 @@ def test_python_folds_as_the_console_does(library, tmp_path):
 
     with pytest.raises(ValueError, match="field of 10 cm, the run has 12 cm"):
         lib.fold(drevik.Conditions(field_diameter_cm=12))
+    with pytest.raises(ValueError, match="another counter set"):
+        lib.fold(drevik.Conditions(), counters=[{"x_cm": 1, "y_cm": 0, "depth_cm": 5}])
 
 
 def test_the_engine_refuses_a_library_of_the_wrong_shape(library, tmp_path):
@@ -80,5 +83,5 @@ def test_the_engine_refuses_a_library_of_the_wrong_shape(library, tmp_path):
     completed = subprocess.run([engine_program(), "--quiet", "--library", "bad.h5"], cwd=tmp_path,
                                capture_output=True, text=True, timeout=60)
     assert completed.returncode == 1
-    assert "bad.h5: the table 'variance' does not have the expected shape 300 x 11437" in completed.stderr
+    assert "bad.h5: the table 'variance' does not have the expected shape 300 x 6037" in completed.stderr
     assert not (tmp_path / "fold.csv").exists()

@@ -129,3 +129,31 @@ def test_incident_spectrum_is_the_runs_source(tmp_path):
     quality = drevik.beam_quality(conditions)
     assert list(quality.quantity) == list(result.beam.quantity[:7])
     assert np.allclose(quality.value, result.beam.value[:7], rtol=1e-5, atol=0)
+
+
+def test_counters_equal_the_console_files(tmp_path):
+    # Counters as tuples and as a DataFrame give the console's counter files; the one at the
+    # 10 cm counter's place counts what that counter counts.
+    counters = [("axis10", 0, 0, 10), ("off", 3, 0, 10, 1.0), ("edge", 0, 29.5, 0)]
+    (tmp_path / "counters.csv").write_text("name,x_cm,y_cm,depth_cm,radius_cm\n" +
+                                           "".join(f"{n},{x},{y},{d},{r}\n" for n, x, y, d, *rest
+                                                   in counters for r in [rest[0] if rest else 0.5]))
+    conditions = CONDITIONS[0]
+    results_file = run_console(tmp_path, conditions, "--seed", "4", "--counters", "counters.csv")
+    table = pandas.DataFrame(counters, columns=["name", "x_cm", "y_cm", "depth_cm", "radius_cm"]).fillna(0.5)
+    for given in (counters, table):
+        result = drevik.run(conditions, seed=4, counters=given)
+        summary = pandas.read_csv(results_file.with_name("a_counters_summary.csv"), comment="#")
+        spectra = pandas.read_csv(results_file.with_name("a_counters.csv"))
+        assert list(result.counters.counter) == ["axis10", "off", "edge"]
+        assert list(result.counters.columns) == list(summary.columns)
+        assert (result.counters.drop(columns="counter") - summary.drop(columns="counter")).abs().max().max() == 0
+        assert list(result.counter_spectra.columns) == list(spectra.columns)
+        assert (result.counter_spectra.drop(columns="counter") - spectra.drop(columns="counter")).abs().max().max() == 0
+        axis = result.counters.set_index("counter").loc["axis10"]
+        depth10 = result.summary.set_index("depth_cm").loc[10]
+        for column in ("primary", "scatter", "total", "dose_total_ugy"):
+            assert axis[column] == depth10[column], column
+    written = result.write(tmp_path / "python.csv")
+    assert (tmp_path / "python_counters.csv").read_bytes() == results_file.with_name("a_counters.csv").read_bytes()
+    assert drevik.run(conditions, seed=4).counters is None and written

@@ -18,8 +18,9 @@ using drevik::testing::ScratchFolder;
 
 ResponseLibrary small_library() {
   ResponseLibrary library;
+  CounterList extra = {{"a", 3.0, -2.0, 7.5, 1.0}};
+  library.geometry = {10.0, 1, library_counters(CounterGeometry(extra))};
   library.resize(3);
-  library.geometry = {10.0, 1, depth_counter_set()};
   library.provenance = {"0.1", data_file_checksums(), 18446744073709551615ULL, 12.5};
   library.histories = {0, 4000, 0, 70000};
   std::mt19937_64 random(5);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "foundation/errors.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
+#include "summary_file.h"
 
 namespace drevik {
 namespace {
@@ -144,6 +146,48 @@ TEST(WriteRunFiles, WritesTheResultsAndTheirCompanions) {
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "run 2_summary.csv"));
   EXPECT_EQ(read_file(folder.path() / "run 2_beam.csv"), beam_file_text(*result));
   EXPECT_FALSE(has_temporary_file(folder.path()));
+}
+
+// The files of the extra counters: their spectra in long form and their summary, which the
+// shared reader reads back with the counters' places and the values of their cells.
+TEST(WriteRunFiles, TheExtraCountersSpectraAndSummary) {
+  const ScratchFolder folder;
+  auto result = std::make_unique<RunResult>();
+  result->extra_counters = {{"point 1", 3.0, -2.5, 7.0, 0.5}, {"wide", 0.0, 0.0, 30.0, 2.0}};
+  result->statistics = RunStatistics(CellLayout(kDepthCount + 2, 240));
+  RunStatistics& statistics = result->statistics;
+  const auto cell = [&](int counter, int kind, int bin) {
+    return static_cast<std::size_t>(statistics.layout.counter_cell(counter, kind, bin));
+  };
+  statistics.tally[cell(7, kPrimary, 120)] = 40.0;
+  statistics.variance[cell(7, kPrimary, 120)] = 16.0;
+  statistics.tally[cell(8, kScatter, 61)] = 2.5;  // an expected count
+  statistics.variance[cell(8, kScatter, 61)] = 0.25;
+  statistics.moment_total[7][kMomentPrimary] = 40.0;
+  statistics.moment_covariance[7][kMomentPrimary][kMomentPrimary] = 16.0;
+  statistics.moment_total[8][kMomentDoseScatter] = 0.125;
+  const RunConditions conditions = default_conditions("c.csv");
+  const auto file = folder.path() / "c.csv";
+  write_run_files(conditions, file, *result, {"estimator: counting"});
+  const std::string spectra = read_file(folder.path() / "c_counters.csv");
+  EXPECT_EQ(spectra.substr(0, spectra.find('\n')),
+            "counter,x_cm,y_cm,depth_cm,kev,primary,primary_sd,scatter,scatter_sd,total,total_sd");
+  EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 1 + 2 * 240);
+  EXPECT_NE(spectra.find("\npoint 1,3,-2.5,7,60.0,40,4.00000,0,0,0,0\n"), std::string::npos);
+  EXPECT_NE(spectra.find("\nwide,0,0,30,30.5,0,0,2.500000000,0.500000,0,0\n"), std::string::npos);
+  std::string problem;
+  const auto summary =
+      common::parse_counters_summary_text(read_file(folder.path() / "c_counters_summary.csv"), &problem);
+  ASSERT_TRUE(summary) << problem;
+  EXPECT_EQ(summary->comments.front(), "Counter summary of c.csv");
+  EXPECT_EQ(summary->comment_value("estimator"), "counting");
+  ASSERT_EQ(summary->row_names, (std::vector<std::string>{"point 1", "wide"}));
+  EXPECT_EQ(*summary->rows[0][*summary->column_index("y_cm")], -2.5);
+  EXPECT_EQ(*summary->rows[1][*summary->column_index("radius_cm")], 2.0);
+  EXPECT_EQ(*summary->rows[0][*summary->column_index("primary")], 40.0);
+  EXPECT_EQ(*summary->rows[0][*summary->column_index("primary_sd")], 4.0);
+  EXPECT_EQ(*summary->rows[1][*summary->column_index("dose_scatter_ugy")], 0.125);
+  EXPECT_FALSE(summary->rows[1][*summary->column_index("scatter_to_primary")]);  // no primaries
 }
 
 // What is read back from the files equals the tables of the run's own texts, number for

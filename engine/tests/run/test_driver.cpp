@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "engine_test_support.h"
@@ -567,12 +568,76 @@ TEST(CommandLine, ASpectrumFileTakesTheTubeModelsPlaceAndTheFilesSaySo) {
   }
 }
 
+TEST(CommandLine, CountersAndTheirShortcutsWriteTheirFilesAndBadOnesAreRefused) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000000010."));
+  folder.write("c.csv", "name,x_cm,y_cm,depth_cm,radius_cm\r\npoint 1,3,-2,7,\r\nbig,0,5,15,2.5\r\n");
+  const auto run = drevik::testing::run_engine_command(
+      folder.path(), "--counters c.csv --depth-dose 10 --profile 10:10 --profile 20:15 --output f.csv");
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  const std::string description =
+      "extra_counters: 13, counters_file c.csv, depth-dose every 10 cm, profile at 10 cm every 10 cm, profile at 20 "
+      "cm every 15 cm";
+  EXPECT_NE(run.output.find("  ---  " + description + "  ---"), std::string::npos) << run.output;
+  // One row per counter: the file's, the depth-dose curve's (0 to 30 cm) and the profiles'.
+  const std::string summary = read_file(folder.path() / "f_counters_summary.csv");
+  EXPECT_EQ(summary.substr(0, summary.find('\n')), "# Counter summary of f.csv");
+  EXPECT_NE(summary.find("\n# " + description + "\n"), std::string::npos);
+  EXPECT_NE(read_file(folder.path() / "f_summary.csv").find("\n# " + description + "\n"), std::string::npos);
+  std::istringstream lines(summary.substr(summary.find("\ncounter,") + 1));
+  std::vector<std::string> names;
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.substr(0, 47), "counter,x_cm,y_cm,depth_cm,radius_cm,primary,pr");
+  while (std::getline(lines, line)) names.push_back(line.substr(0, line.find(',', line.find(',') + 1)));
+  const std::vector<std::string> expected_names = {"point 1,3", "big,0",      "z0,0",       "z10,0",      "z20,0",
+                                                   "z30,0",     "z10_x0,0",   "z10_x10,10", "z10_x20,20", "z10_x30,30",
+                                                   "z20_x0,0",  "z20_x15,15", "z20_x30,30"};
+  EXPECT_EQ(names, expected_names);
+  const std::string spectra = read_file(folder.path() / "f_counters.csv");
+  EXPECT_EQ(spectra.substr(0, spectra.find('\n')),
+            "counter,x_cm,y_cm,depth_cm,kev,primary,primary_sd,scatter,scatter_sd,total,total_sd");
+  EXPECT_EQ(std::count(spectra.begin(), spectra.end(), '\n'), 1 + 13 * 300);
+  EXPECT_NE(spectra.find("\nbig,0,5,15,150.0,"), std::string::npos);
+
+  // The same name again without counters: the earlier counter files go with the results file
+  // they belonged to.
+  ASSERT_EQ(drevik::testing::run_engine_command(folder.path(), "--quiet --output f.csv").exit_status, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "f_counters.csv"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "f_counters_summary.csv"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "f_summary.csv"));
+
+  folder.write("bad.csv", "name,x_cm,y_cm,depth_cm\n# a comment\na,0,0,40\n");
+  folder.write("z.csv", "name,x_cm,y_cm,depth_cm\nz10,1,1,10\n");
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {{"--counters missing.csv", "missing.csv: cannot open the counter file"},
+               {"--quiet --counters bad.csv", "bad.csv, line 3: expected depth_cm from 0"},
+               {"--counters z.csv --depth-dose 5", "expected unique counter names, found \"z10\" twice"},
+               {"--depth-dose 0", "expected a step in cm above 0"},
+               {"--depth-dose 0.001", "at most 2000 counters"},
+               {"--depth-dose", "--depth-dose"},
+               {"--profile 10", "expected DEPTH_CM:STEP_CM"},
+               {"--profile 40:1", "expected a depth from 0 to 30 cm"},
+               {"--profile 10:-1", "expected a step in cm above 0"}};
+  for (const auto& c : cases) {
+    const auto refused =
+        drevik::testing::run_engine_command(folder.path(), "--output g.csv " + std::string(c.arguments));
+    EXPECT_EQ(refused.exit_status, 1) << c.arguments;
+    EXPECT_NE(refused.errors.find(c.message), std::string::npos) << c.arguments << ": " << refused.errors;
+    for (const char* name : {"g.csv", "g_summary.csv", "g_counters.csv", "g_counters_summary.csv"}) {
+      EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << c.arguments << ": " << name;
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   const ScratchFolder folder;
   const auto help = drevik::testing::run_engine_command(folder.path(), "--help");
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option :
-       {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum", "--language"}) {
+  for (const char* option : {"--conditions", "--output", "--seed", "--quiet", "--version", "--spectrum", "--language",
+                             "--counters", "--depth-dose", "--profile"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const auto version = drevik::testing::run_engine_command(folder.path(), "--version");

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "io/library_file.h"
@@ -131,6 +133,43 @@ TEST_F(LibraryRun, RefusesALibraryThatDoesNotFit) {
     EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.arguments << ": " << run.errors;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.csv")) << c.arguments;
   }
+}
+
+// A library of a counter set with a counter off the axis: the fold writes that counter's
+// files and agrees there with a direct run; a run with other counters is refused.
+TEST(LibraryCounters, ALibraryKeepsItsCounterSet) {
+  const ScratchFolder folder;
+  folder.write("B2F.dat", default_conditions("run1.csv", "0000010000."));
+  folder.write("c.csv", "name,x_cm,y_cm,depth_cm,radius_cm\nside,2,1,5,1\n");
+  folder.write("d.csv", "name,x_cm,y_cm,depth_cm,radius_cm\nside,2,1,6,1\n");
+  const auto fold = run_engine_command(folder.path(), std::string("--quiet --threads 2 --counters c.csv --library lib.h5") +
+                                                          kSmallLibrary + " --output fold.csv");
+  ASSERT_EQ(fold.exit_status, 0) << fold.errors;
+  const auto direct = run_engine_command(
+      folder.path(), "--quiet --counters c.csv --estimator expected --seed 8 --threads 2 --output direct.csv");
+  ASSERT_EQ(direct.exit_status, 0) << direct.errors;
+  // The side counter's row of each counter summary: name, place, then the per-depth columns.
+  auto side_row = [&](const std::string& name) {
+    const std::string text = read_file(folder.path() / (name + "_counters_summary.csv"));
+    const std::size_t at = text.find("\nside,");
+    EXPECT_NE(at, std::string::npos) << text;
+    std::vector<double> values;
+    std::string field;
+    std::istringstream row(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+    std::getline(row, field, ',');
+    while (std::getline(row, field, ',')) values.push_back(field.empty() ? std::nan("") : std::stod(field));
+    return values;
+  };
+  const std::vector<double> a = side_row("fold");
+  const std::vector<double> b = side_row("direct");
+  ASSERT_EQ(a.size(), b.size());
+  // After x, y, depth and radius: primary, its sd, scatter, its sd, total, its sd.
+  for (const std::size_t i : {4, 6, 8}) {
+    EXPECT_LE(std::abs(a[i] - b[i]), 4.0 * std::hypot(a[i + 1], b[i + 1]) + 1e-9 * std::abs(a[i])) << i;
+  }
+  const auto other = run_engine_command(folder.path(), "--quiet --counters d.csv --library lib.h5 --output other.csv");
+  EXPECT_EQ(other.exit_status, 1);
+  EXPECT_NE(other.errors.find("another counter set"), std::string::npos) << other.errors;
 }
 
 TEST_F(LibraryRun, AutoKeepsTheLibraryInTheCache) {

@@ -34,7 +34,9 @@ TEST(ParallelRun, TheFilesDoNotDependOnThreadsOrProcesses) {
   std::vector<Split> splits = {{"t1", "", "--threads 1 --seed 9"}, {"t2", "", "--threads 2 --seed 9"}};
   if (mpi_available()) splits.push_back({"mpi", kMpirun, "--threads 1 --seed 9"});
   for (const Split& split : splits) {
-    const std::string command = std::string(split.arguments) + " --quiet --output " + split.name + ".csv";
+    // Extra counters too, whose sums travel between the processes with the others.
+    const std::string command =
+        std::string(split.arguments) + " --depth-dose 3 --profile 5:2 --quiet --output " + split.name + ".csv";
     const auto run = split.launcher.empty()
                          ? run_engine_command(folder.path(), command)
                          : run_engine_command(folder.path(), command, "LC_ALL=C.UTF-8", split.launcher);
@@ -48,6 +50,10 @@ TEST(ParallelRun, TheFilesDoNotDependOnThreadsOrProcesses) {
     EXPECT_EQ(read_file(path / (name + "_sigma.csv")), read_file(path / "t1_sigma.csv")) << name;
     EXPECT_EQ(drevik::testing::summary_data(read_file(path / (name + "_summary.csv"))),
               drevik::testing::summary_data(read_file(path / "t1_summary.csv")))
+        << name;
+    EXPECT_EQ(read_file(path / (name + "_counters.csv")), read_file(path / "t1_counters.csv")) << name;
+    EXPECT_EQ(drevik::testing::summary_data(read_file(path / (name + "_counters_summary.csv"))),
+              drevik::testing::summary_data(read_file(path / "t1_counters_summary.csv")))
         << name;
   }
 }
@@ -127,7 +133,7 @@ TEST(ParallelRun, ProcessesThatReadDifferentFilesStopTogether) {
     if (*c.message == '\0') {
       EXPECT_EQ(status, 0) << c.what << ": " << errors;
       // Two runs, each a results file and its companions, and sweep_summary.csv.
-      EXPECT_EQ(written.size(), 2 * (1 + common::kCompanionSuffixes.size()) + 1) << c.what;
+      EXPECT_EQ(written.size(), 2 * (1 + common::kRunCompanionSuffixes.size()) + 1) << c.what;
       continue;
     }
     EXPECT_NE(status, 0) << c.what;
@@ -223,6 +229,41 @@ TEST(Sweep, ASpectrumFileColumnAndTheSpectrumOption) {
   EXPECT_NE(again.output.find("line 2: a.csv is there already"), std::string::npos) << again.output;
   EXPECT_NE(read_file(path / "b.csv").find(" Tube potential =   40.0 [kV]\r\n"), std::string::npos);
   EXPECT_NE(read_file(path / "b.csv").find(" by spectrum file t.txt\r\n"), std::string::npos);
+}
+
+TEST(Sweep, ACountersFileColumnAndTheCounterOptions) {
+  const ScratchFolder folder;
+  const auto path = folder.path();
+  folder.write("c.csv", "name,x_cm,y_cm,depth_cm\nmine,1,0,4\n");
+  folder.write("d.csv", "name,x_cm,y_cm,depth_cm\ntheirs,0,2,6\n");
+  folder.write("table.csv",
+               "tube_voltage_kv,target_angle_deg,inherent_filtration_mm,al_filter_mm,cu_filter_mm,"
+               "field_diameter_cm,photons_per_cm2,formula_code,rectification_code,phantom_code,results_name,"
+               "counters_file\n"
+               "150,12,2.5,2,0.2,10,20,2,1,1,a.csv,c.csv\n"
+               "150,12,2.5,2,0.2,10,20,2,1,1,b.csv,\n"
+               "150,12,2.5,2,0.2,10,20,2,1,1,m.csv,missing.csv\n");
+  // A row's own file in place of --counters; the depth-dose curve for every row.
+  const auto run = run_engine_command(path, "--sweep table.csv --counters d.csv --depth-dose 15 --quiet");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.errors.find("missing.csv: cannot open the counter file"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("(sweep line 4)"), std::string::npos) << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(path / "m.csv"));
+  const std::string a = read_file(path / "a_counters_summary.csv");
+  const std::string b = read_file(path / "b_counters_summary.csv");
+  EXPECT_NE(a.find("\nmine,1,0,4,0.5,"), std::string::npos) << a;
+  EXPECT_EQ(a.find("theirs"), std::string::npos);
+  EXPECT_NE(b.find("\ntheirs,0,2,6,0.5,"), std::string::npos) << b;
+  for (const std::string& text : {a, b}) {
+    EXPECT_NE(text.find("\nz0,0,0,0,0.5,"), std::string::npos);
+    EXPECT_NE(text.find("\nz30,0,0,30,0.5,"), std::string::npos);
+  }
+  // The sweep summary names each row's counter file in a last column.
+  const std::string summary = read_file(path / "sweep_summary.csv");
+  const std::string heading = summary.substr(0, summary.find('\n'));
+  EXPECT_EQ(heading.substr(heading.rfind(',') + 1), "counters_file");
+  EXPECT_NE(summary.find(",c.csv\n"), std::string::npos);
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1 + 2 * 6) << summary;
 }
 
 }  // namespace

@@ -135,32 +135,51 @@ TEST(PrepareRun, SpectrumPointsMakeTheSetUpOfTheirFile) {
   EXPECT_EQ(from_points->conditions.spectrum_file, "spectrum points");
 }
 
-// The expected-value estimator's primaries at the 10 cm counter are the uncollided flights:
-// the histories of every source bin times the share that reaches the counter, here integrated
-// independently. Within 1 % for the tube model and for a file spectrum.
+// The expected-value estimator's primaries at a counter on the axis at 7 cm (placed there) and
+// at the 10 cm depth counter are the uncollided flights: the histories of every source bin times
+// the share that reaches the counter, here integrated independently. Within 1 % for the tube
+// model and for a file spectrum; counting agrees within its uncertainty.
 TEST(PrepareRun, PrimariesOnTheAxisMatchTheUncollidedFluence) {
   const ScratchFolder folder;
   folder.write("s.txt", exported_spectrum_text());
   constexpr int kDepthIndex10Cm = 4;
   ASSERT_EQ(common::kDepthsCm[kDepthIndex10Cm - 1], 10);
+  const CounterList at_7_cm = {{"z7", 0.0, 0.0, 7.0, 0.5}};
   for (const std::string& spectrum_file : {std::string(), (folder.path() / "s.txt").string()}) {
-    const auto setup = prepare_run(conditions_with_spectrum(spectrum_file, 400.0F));
-    double expected = 0.0;
-    for (int bin = 1; bin <= setup->bin_count; ++bin) {
-      const double energy = bin_energy_kev(bin);
-      if (energy < kEnergyCutoffKev) continue;  // started, but never flying
-      const double mu = attenuation_per_cm(setup->material.interaction, energy);
-      expected += static_cast<double>(setup->bin_histories[static_cast<std::size_t>(bin)]) *
-                  uncollided_share(mu, setup->conditions.field_diameter_cm, 10.0, kCounterRadiusCm);
-    }
+    const auto setup = prepare_run(conditions_with_spectrum(spectrum_file, 400.0F), {}, at_7_cm);
+    // The uncollided primaries a depth's counter receives, integrated here.
+    auto uncollided = [&setup](double depth_cm) {
+      double primaries = 0.0;
+      for (int bin = 1; bin <= setup->bin_count; ++bin) {
+        const double energy = bin_energy_kev(bin);
+        if (energy < kEnergyCutoffKev) continue;  // started, but never flying
+        const double mu = attenuation_per_cm(setup->material.interaction, energy);
+        primaries += static_cast<double>(setup->bin_histories[static_cast<std::size_t>(bin)]) *
+                     uncollided_share(mu, setup->conditions.field_diameter_cm, depth_cm, kCounterRadiusCm);
+      }
+      return primaries;
+    };
     RunOptions options;
     options.seed = 3;
     options.estimator = Estimator::expected;
     const auto result = simulate(*setup, options);
-    const double primaries = summarise_depth(result->statistics, kDepthIndex10Cm).primary.value;
-    std::printf("%s: primaries at 10 cm %.2f, uncollided fluence integrated %.2f, ratio %.6f\n",
-                spectrum_file.empty() ? "tube model" : "spectrum file", primaries, expected, primaries / expected);
-    EXPECT_NEAR(primaries / expected, 1.0, 0.01);
+    for (const auto& [counter, depth_cm] : {std::pair{kDepthIndex10Cm, 10.0}, std::pair{kDepthCount + 1, 7.0}}) {
+      const double expected = uncollided(depth_cm);
+      const double primaries = summarise_counter(result->statistics, counter).primary.value;
+      std::printf("%s: primaries at %.0f cm %.2f, uncollided fluence integrated %.2f, ratio %.6f\n",
+                  spectrum_file.empty() ? "tube model" : "spectrum file", depth_cm, primaries, expected,
+                  primaries / expected);
+      EXPECT_NEAR(primaries / expected, 1.0, 0.01);
+    }
+    const auto counting_setup = prepare_run(conditions_with_spectrum(spectrum_file, 5000.0F), {}, at_7_cm);
+    options.estimator = Estimator::counting;
+    options.threads = 2;
+    const ValueWithUncertainty counted =
+        summarise_counter(simulate(*counting_setup, options)->statistics, kDepthCount + 1).primary;
+    const double expected = uncollided(7.0) * 12.5;
+    std::printf("  counting at 7 cm: %.0f +- %.0f against %.0f (%.2f sd)\n", counted.value, counted.sd, expected,
+                (counted.value - expected) / counted.sd);
+    EXPECT_LT(std::fabs(counted.value - expected), 3.0 * counted.sd);
   }
 }
 
@@ -183,8 +202,8 @@ TEST(PrepareRun, TheTubeModelsSpectrumRunBackThroughAFile) {
   counting.seed = 22;
   const auto file_counts = simulate(*from_file, counting);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const ValueWithUncertainty a = summarise_depth(model_counts->statistics, depth).total;
-    const ValueWithUncertainty b = summarise_depth(file_counts->statistics, depth).total;
+    const ValueWithUncertainty a = summarise_counter(model_counts->statistics, depth).total;
+    const ValueWithUncertainty b = summarise_counter(file_counts->statistics, depth).total;
     const double sd = std::hypot(a.sd, b.sd);
     std::printf("depth index %d: totals %.0f and %.0f, difference %.2f sd\n", depth, a.value, b.value,
                 (b.value - a.value) / sd);
@@ -199,8 +218,8 @@ TEST(PrepareRun, TheTubeModelsSpectrumRunBackThroughAFile) {
   const auto model_primaries = simulate(*model_small, expected);
   const auto file_primaries = simulate(*file_small, expected);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const double a = summarise_depth(model_primaries->statistics, depth).primary.value;
-    const double b = summarise_depth(file_primaries->statistics, depth).primary.value;
+    const double a = summarise_counter(model_primaries->statistics, depth).primary.value;
+    const double b = summarise_counter(file_primaries->statistics, depth).primary.value;
     EXPECT_NEAR(b / a, 1.0, 0.002) << "depth index " << depth;
   }
 }

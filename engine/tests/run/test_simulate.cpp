@@ -1,5 +1,5 @@
-// Whole runs through the library: the two random schemes, and the reported standard
-// uncertainties against the spread of independent seeds.
+// Whole runs through the library: the two random schemes, the reported standard
+// uncertainties against the spread of independent seeds, and counters placed anywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,18 +40,18 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
   const auto setup = prepare_run(default_run_conditions(1500.0F));
   struct Quantity {
     const char* name;
-    ValueWithUncertainty DepthSummary::*member;
+    ValueWithUncertainty CounterSummary::*member;
   };
-  const Quantity quantities[] = {{"total", &DepthSummary::total},
-                                 {"scatter/primary", &DepthSummary::scatter_to_primary},
-                                 {"mean keV primary", &DepthSummary::mean_kev_primary},
-                                 {"mean keV scatter", &DepthSummary::mean_kev_scatter},
-                                 {"mean keV total", &DepthSummary::mean_kev_total},
-                                 {"air kerma primary", &DepthSummary::air_kerma_primary},
-                                 {"air kerma total", &DepthSummary::air_kerma_total},
-                                 {"dose scatter", &DepthSummary::dose_scatter},
-                                 {"dose total", &DepthSummary::dose_total},
-                                 {"kerma S/P", &DepthSummary::kerma_scatter_to_primary}};
+  const Quantity quantities[] = {{"total", &CounterSummary::total},
+                                 {"scatter/primary", &CounterSummary::scatter_to_primary},
+                                 {"mean keV primary", &CounterSummary::mean_kev_primary},
+                                 {"mean keV scatter", &CounterSummary::mean_kev_scatter},
+                                 {"mean keV total", &CounterSummary::mean_kev_total},
+                                 {"air kerma primary", &CounterSummary::air_kerma_primary},
+                                 {"air kerma total", &CounterSummary::air_kerma_total},
+                                 {"dose scatter", &CounterSummary::dose_scatter},
+                                 {"dose total", &CounterSummary::dose_total},
+                                 {"kerma S/P", &CounterSummary::kerma_scatter_to_primary}};
   constexpr int kQuantityCount = static_cast<int>(std::size(quantities));
   // values[depth][quantity][seed] and the reported variances.
   std::vector<double> values(kDepthCount * kQuantityCount * kSeeds);
@@ -61,7 +61,7 @@ TEST(SeededRun, ReportedUncertaintiesMatchTheSpreadOverSeeds) {
     options.seed = 5000 + static_cast<std::uint64_t>(seed);
     const auto result = simulate(*setup, options);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
-      const DepthSummary summary = summarise_depth(result->statistics, depth);
+      const CounterSummary summary = summarise_counter(result->statistics, depth);
       for (int q = 0; q < kQuantityCount; ++q) {
         const ValueWithUncertainty& v = summary.*(quantities[q].member);
         const int at = (depth - 1) * kQuantityCount + q;
@@ -100,10 +100,10 @@ TEST(SeededRun, AgreesWithTheFixedSequence) {
   options.threads = 2;
   const auto seeded = simulate(*setup, options);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const DepthSummary a = summarise_depth(fixed->statistics, depth);
-    const DepthSummary b = summarise_depth(seeded->statistics, depth);
-    for (const auto member :
-         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_total, &DepthSummary::dose_total}) {
+    const CounterSummary a = summarise_counter(fixed->statistics, depth);
+    const CounterSummary b = summarise_counter(seeded->statistics, depth);
+    for (const auto member : {&CounterSummary::primary, &CounterSummary::scatter, &CounterSummary::air_kerma_total,
+                              &CounterSummary::dose_total}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value), 3.0 * std::hypot(x.sd, y.sd)) << "depth index " << depth;
@@ -129,11 +129,11 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
   const auto scored = simulate(*setup, expected);
   const double scale = kCountingFluence / kExpectedFluence;
   for (int depth = 1; depth <= kDepthCount; ++depth) {
-    const DepthSummary a = summarise_depth(counted->statistics, depth);
-    const DepthSummary b = summarise_depth(scored->statistics, depth);
+    const CounterSummary a = summarise_counter(counted->statistics, depth);
+    const CounterSummary b = summarise_counter(scored->statistics, depth);
     for (const auto member :
-         {&DepthSummary::primary, &DepthSummary::scatter, &DepthSummary::air_kerma_primary,
-          &DepthSummary::air_kerma_scatter, &DepthSummary::dose_primary, &DepthSummary::dose_scatter}) {
+         {&CounterSummary::primary, &CounterSummary::scatter, &CounterSummary::air_kerma_primary,
+          &CounterSummary::air_kerma_scatter, &CounterSummary::dose_primary, &CounterSummary::dose_scatter}) {
       const ValueWithUncertainty& x = a.*member;
       const ValueWithUncertainty& y = b.*member;
       EXPECT_LT(std::fabs(x.value - y.value * scale), 3.0 * std::hypot(x.sd, y.sd * scale)) << "depth index " << depth;
@@ -204,9 +204,9 @@ TEST(StopFlag, EndsTheRunWithRunStopped) {
 TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
   constexpr int kSeeds = 16;
   const auto setup = prepare_run(default_run_conditions(300.0F));
-  const std::array<ValueWithUncertainty DepthSummary::*, 4> members = {
-      &DepthSummary::air_kerma_scatter, &DepthSummary::dose_scatter, &DepthSummary::dose_total,
-      &DepthSummary::kerma_scatter_to_primary};
+  const std::array<ValueWithUncertainty CounterSummary::*, 4> members = {
+      &CounterSummary::air_kerma_scatter, &CounterSummary::dose_scatter, &CounterSummary::dose_total,
+      &CounterSummary::kerma_scatter_to_primary};
   std::vector<double> values(kDepthCount * members.size() * kSeeds);
   std::vector<double> reported(kDepthCount * members.size(), 0.0);
   for (int seed = 0; seed < kSeeds; ++seed) {
@@ -215,7 +215,7 @@ TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
     options.estimator = Estimator::expected;
     const auto result = simulate(*setup, options);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
-      const DepthSummary summary = summarise_depth(result->statistics, depth);
+      const CounterSummary summary = summarise_counter(result->statistics, depth);
       for (std::size_t q = 0; q < members.size(); ++q) {
         const std::size_t at = static_cast<std::size_t>(depth - 1) * members.size() + q;
         values[at * kSeeds + static_cast<std::size_t>(seed)] = (summary.*members[q]).value;
@@ -240,6 +240,156 @@ TEST(ExpectedEstimator, ReportedKermaUncertaintiesMatchTheSpreadOverSeeds) {
               ratios.front(), ratios.back());
   EXPECT_GT(median, 0.85);
   EXPECT_LT(median, 1.15);
+}
+
+// ---- Counters besides the six ------------------------------------------------------------
+
+void expect_same_cells(const RunStatistics& a, int counter_a, const RunStatistics& b, int counter_b) {
+  for (int kind = kPrimary; kind <= kTotal; ++kind) {
+    for (int bin = 1; bin <= a.layout.bin_count(); ++bin) {
+      const auto x = static_cast<std::size_t>(a.layout.counter_cell(counter_a, kind, bin));
+      const auto y = static_cast<std::size_t>(b.layout.counter_cell(counter_b, kind, bin));
+      ASSERT_EQ(a.tally[x], b.tally[y]) << "counters " << counter_a << ", " << counter_b << " kind " << kind << " bin "
+                                        << bin;
+      ASSERT_EQ(a.variance[x], b.variance[y]);
+    }
+    for (int material = 0; material < kKermaMaterialCount; ++material) {
+      const auto x = static_cast<std::size_t>(a.layout.kerma_cell(counter_a, material, kind));
+      const auto y = static_cast<std::size_t>(b.layout.kerma_cell(counter_b, material, kind));
+      ASSERT_EQ(a.tally[x], b.tally[y]);
+      ASSERT_EQ(a.variance[x], b.variance[y]);
+    }
+  }
+  ASSERT_EQ(a.moment_total[static_cast<std::size_t>(counter_a)], b.moment_total[static_cast<std::size_t>(counter_b)]);
+  ASSERT_EQ(a.moment_covariance[static_cast<std::size_t>(counter_a)],
+            b.moment_covariance[static_cast<std::size_t>(counter_b)]);
+}
+
+void expect_within_three_sd(const char* what, const ValueWithUncertainty& a, const ValueWithUncertainty& b,
+                            double b_scale = 1.0) {
+  const double sd = std::hypot(a.sd, b.sd * b_scale);
+  std::printf("%s: %.6g +- %.3g and %.6g +- %.3g (%.2f sd)\n", what, a.value, a.sd, b.value * b_scale, b.sd * b_scale,
+              sd > 0.0 ? (b.value * b_scale - a.value) / sd : 0.0);
+  EXPECT_LE(std::fabs(a.value - b.value * b_scale), 3.0 * sd) << what;
+}
+
+// A counter placed where the 10 cm depth counter is counts exactly what it counts, and adding
+// counters leaves the six as they were, with either estimator; the expected-value estimator's
+// extra counter has the same exact primaries and scatter within its uncertainty.
+TEST(Counters, AnExtraCounterAtADepthCountersPlaceScoresAsIt) {
+  constexpr int kTenCm = 4;
+  ASSERT_EQ(common::kDepthsCm[kTenCm - 1], 10);
+  const CounterList extra = {{"ten", 0.0, 0.0, 10.0, 0.5}, {"off", 3.0, 1.0, 7.0, 0.8}};
+  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+    const float fluence = estimator == Estimator::counting ? 3000.0F : 200.0F;
+    const auto plain = prepare_run(default_run_conditions(fluence));
+    const auto with_extra = prepare_run(default_run_conditions(fluence), {}, extra);
+    RunOptions options;
+    options.seed = 8;
+    options.threads = 2;
+    options.estimator = estimator;
+    const auto a = simulate(*plain, options);
+    const auto b = simulate(*with_extra, options);
+    for (int bin = 0; bin <= kEnergyBinCount; ++bin) {
+      ASSERT_EQ(a->statistics.tally[static_cast<std::size_t>(bin)], b->statistics.tally[static_cast<std::size_t>(bin)]);
+    }
+    for (int depth = 1; depth <= kDepthCount; ++depth) expect_same_cells(a->statistics, depth, b->statistics, depth);
+    EXPECT_EQ(a->tallies.counter_tally, b->tallies.counter_tally);
+    EXPECT_EQ(b->extra_counters.size(), 2U);
+    const CounterSummary depth_counter = summarise_counter(b->statistics, kTenCm);
+    const CounterSummary placed = summarise_counter(b->statistics, kDepthCount + 1);
+    if (estimator == Estimator::counting) {
+      expect_same_cells(b->statistics, kTenCm, b->statistics, kDepthCount + 1);
+    } else {
+      EXPECT_EQ(placed.primary.value, depth_counter.primary.value);
+      EXPECT_EQ(placed.dose_primary.value, depth_counter.dose_primary.value);
+      expect_within_three_sd("expected estimator, scatter at the 10 cm place", depth_counter.scatter, placed.scatter);
+      expect_within_three_sd("expected estimator, dose at the 10 cm place", depth_counter.dose_total,
+                             placed.dose_total);
+    }
+  }
+}
+
+// Counters mirrored about the axis agree; a counter far outside the beam sees no primary at
+// all, with either estimator, but scatter.
+TEST(Counters, MirroredCountersAgreeAndACounterOutsideTheBeamSeesOnlyScatter) {
+  const CounterList extra = {{"x3", 3.0, 0.0, 10.0, 0.5}, {"y3", 0.0, 3.0, 10.0, 0.5}, {"y20", 0.0, 20.0, 10.0, 0.5}};
+  for (const Estimator estimator : {Estimator::counting, Estimator::expected}) {
+    const auto setup =
+        prepare_run(default_run_conditions(estimator == Estimator::counting ? 6000.0F : 300.0F), {}, extra);
+    RunOptions options;
+    options.seed = 31;
+    options.threads = 2;
+    options.estimator = estimator;
+    const auto result = simulate(*setup, options);
+    const CounterSummary x3 = summarise_counter(result->statistics, kDepthCount + 1);
+    const CounterSummary y3 = summarise_counter(result->statistics, kDepthCount + 2);
+    const CounterSummary y20 = summarise_counter(result->statistics, kDepthCount + 3);
+    expect_within_three_sd("(3, 0, 10) and (0, 3, 10), total", x3.total, y3.total);
+    expect_within_three_sd("(3, 0, 10) and (0, 3, 10), dose", x3.dose_total, y3.dose_total);
+    EXPECT_EQ(y20.primary.value, 0.0);
+    EXPECT_EQ(y20.dose_primary.value, 0.0);
+    EXPECT_GT(y20.scatter.value, 0.0);
+    EXPECT_GT(y20.dose_scatter.value, 0.0);
+  }
+}
+
+// Both estimators agree on counters off the axis, across the field's edge, outside the field,
+// less than their radius below the surface and centred on the back face.
+TEST(Counters, TheExpectedEstimatorAgreesWithCountingAnywhere) {
+  const CounterList extra = {{"off", 2.0, 1.0, 5.0, 0.5},
+                             {"edge", 5.2, 0.0, 8.0, 1.0},
+                             {"outside", 8.0, 0.0, 3.0, 1.5},
+                             {"shallow", 1.0, 0.0, 0.3, 0.6},
+                             {"back", 0.0, 0.0, 30.0, 2.0}};
+  constexpr float kCountingFluence = 12000.0F;
+  constexpr float kExpectedFluence = 1000.0F;
+  const auto counting_setup = prepare_run(default_run_conditions(kCountingFluence), {}, extra);
+  const auto expected_setup = prepare_run(default_run_conditions(kExpectedFluence), {}, extra);
+  RunOptions options;
+  options.seed = 12;
+  options.threads = 2;
+  const auto counted = simulate(*counting_setup, options);
+  options.estimator = Estimator::expected;
+  const auto scored = simulate(*expected_setup, options);
+  for (std::size_t i = 0; i < extra.size(); ++i) {
+    const int counter = kDepthCount + 1 + static_cast<int>(i);
+    const CounterSummary a = summarise_counter(counted->statistics, counter);
+    const CounterSummary b = summarise_counter(scored->statistics, counter);
+    const double scale = kCountingFluence / kExpectedFluence;
+    for (const auto& [what, member] :
+         {std::pair{"primary", &CounterSummary::primary}, std::pair{"scatter", &CounterSummary::scatter},
+          std::pair{"dose", &CounterSummary::dose_total}}) {
+      expect_within_three_sd((extra[i].name + ", " + what).c_str(), a.*member, b.*member, scale);
+    }
+  }
+}
+
+// Many counters on the grid, spread over the phantom: the same sums on one thread and on two
+// (the blocks' sums merged in order, whatever their buffers), and every counter met somewhere.
+TEST(Counters, ManyCountersGiveTheSameSumsOnAnyNumberOfThreads) {
+  CounterList extra;
+  for (int i = 0; i < 400; ++i) {
+    const double angle = 0.7 * i;
+    const double off_axis = 0.07 * i;
+    extra.push_back({"c" + std::to_string(i), off_axis * std::cos(angle), off_axis * std::sin(angle),
+                     std::fmod(0.37 * i, 30.0), 0.3 + 0.002 * i});
+  }
+  const auto setup = prepare_run(default_run_conditions(1000.0F), {}, extra);
+  RunOptions options;
+  options.seed = 77;
+  options.threads = 1;
+  const auto one = simulate(*setup, options);
+  options.threads = 2;
+  const auto two = simulate(*setup, options);
+  EXPECT_EQ(one->statistics.tally, two->statistics.tally);
+  EXPECT_EQ(one->statistics.variance, two->statistics.variance);
+  EXPECT_EQ(one->statistics.moment_covariance, two->statistics.moment_covariance);
+  int met = 0;
+  for (int counter = kDepthCount + 1; counter <= setup->counters.count(); ++counter) {
+    if (summarise_counter(one->statistics, counter).total.value > 0.0) ++met;
+  }
+  EXPECT_GT(met, 350);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::map<std::string, std::string> files_of(const std::filesystem::path& folder)
 // A run's files: its results file and every companion.
 std::vector<std::string> run_files(const std::string& results_name) {
   std::vector<std::string> names = {results_name};
-  for (const std::string_view suffix : common::kCompanionSuffixes) {
+  for (const std::string_view suffix : common::kRunCompanionSuffixes) {
     names.push_back(common::companion_name(results_name, suffix));
   }
   return names;
@@ -154,6 +154,12 @@ TEST(SweepRunner, ResumesOnlyFromWholeFilesOfTheSameRow) {
        "line 2: a.csv is run again: a_summary.csv was made another way (random numbers: seed 6 expected)"},
       {"another estimator", table({row}), "--estimator expected", [](const auto&) {},
        "line 2: a.csv is run again: a_summary.csv was made another way (estimator: expected"},
+      {"extra counters asked for", table({row}), "--depth-dose 10", [](const auto&) {},
+       "line 2: a.csv is run again: a_summary.csv was made another way (extra_counters: 4, depth-dose every 10 cm "
+       "expected)"},
+      {"counter files of another run", table({row}), "",
+       [](const auto& folder) { std::ofstream(folder / "a_counters.csv") << "counter\n"; },
+       "line 2: a.csv is run again: a_counters.csv is of a run with extra counters"},
   };
   for (const auto& c : cases) {
     const ScratchFolder folder;
@@ -178,7 +184,14 @@ TEST(SweepRunner, ResumesOnlyFromWholeFilesOfTheSameRow) {
     EXPECT_NE(a_summary.find(c.second_table.find(",6\n") != std::string::npos ? "seed 6" : "fixed sequence"),
               std::string::npos)
         << c.what;
-    EXPECT_EQ(a_summary.find("estimator: expected") != std::string::npos, *c.second_options != '\0') << c.what;
+    const std::string options = c.second_options;
+    EXPECT_EQ(a_summary.find("estimator: expected") != std::string::npos, options.find("expected") != std::string::npos)
+        << c.what;
+    EXPECT_EQ(a_summary.find("extra_counters: 4") != std::string::npos,
+              options.find("--depth-dose") != std::string::npos)
+        << c.what;
+    EXPECT_EQ(std::filesystem::exists(path / "a_counters.csv"), options.find("--depth-dose") != std::string::npos)
+        << c.what;
   }
 }
 

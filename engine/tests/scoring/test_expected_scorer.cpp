@@ -123,7 +123,7 @@ PrimaryShares primary_shares_by_midpoint_rule(double mu, double field_diameter, 
     const Vector3 start{rho, 0.0, 0.0};
     const double length = std::sqrt(d * d + rho * rho);
     const Vector3 direction{rho / length, 0.0, d / length};
-    const SphereChord chord = ray_sphere_chord(start, direction, depth, 0.5);
+    const SphereChord chord = ray_sphere_chord(start, direction, {0.0, 0.0, depth}, 0.5);
     if (!chord.meets) continue;
     const double exit = phantom_exit_distance(start, direction);
     shares.reaching += std::exp(-mu * std::min(chord.entry_cm, exit));
@@ -214,7 +214,7 @@ TEST(ExpectedPrimaryFraction, AgreesWithADirectMonteCarloOfTheSameRays) {
 
 TEST_F(WaterPhantom, PrimaryFractionsPerBinStartNoFlightBelowTheCutoff) {
   auto fractions = std::make_unique<PrimaryFractions>();
-  expected_primary_fractions(material_->interaction, *transport_, 10.0F, 300, *fractions);
+  expected_primary_fractions(material_->interaction, *transport_, 10.0F, 300, CounterGeometry(), *fractions);
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     EXPECT_EQ(fractions->fraction[depth][3], 0.0);  // 1.5 keV
     EXPECT_EQ(fractions->fraction[depth][301], 0.0);
@@ -279,16 +279,18 @@ DepthStatistics scored_next_flights(const Point& point, const Direction& incomin
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   DepthStatistics statistics;
   statistics.samples = samples;
+  const CounterGeometry counters;
   NextEventScores scores;
+  scores.counter.resize(static_cast<std::size_t>(counters.count() + 1));
   for (int i = 0; i < samples; ++i) {
     const double u1 = uniform(engine);
     const double u2 = uniform(engine);
-    next_event_scores(point, incoming, energy_kev, shares, material.interaction, tables, angular, u1, u2,
-                      skip_within_cm, scores);
+    next_event_scores(point, incoming, energy_kev, shares, material.interaction, tables, angular, counters, u1, u2,
+                      skip_within_cm / kCounterRadiusCm, scores);
     for (int depth = 1; depth <= kDepthCount; ++depth) {
       double weight = 0.0;
       double bin_weight = 0.0;
-      for (const BinScore& score : scores.depth[depth]) {
+      for (const BinScore& score : scores.counter[depth]) {
         if (score.bin == 0) continue;
         weight += score.weight;
         bin_weight += score.weight * score.bin;
@@ -373,13 +375,15 @@ TEST_F(WaterPhantom, NextEventScoresAtTheCutoffCountOnlyEnergiesAboveIt) {
     std::array<double, kEnergyBinCount + 1> squares{};
     std::mt19937_64 engine(3);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const CounterGeometry counters;
     NextEventScores scores;
+    scores.counter.resize(static_cast<std::size_t>(counters.count() + 1));
     for (int i = 0; i < kSamples; ++i) {
       const double u1 = uniform(engine);
       const double u2 = uniform(engine);
-      next_event_scores(point, incoming, energy, shares, material_->interaction, *transport_, *angular_, u1, u2, 0.0,
-                        scores);
-      for (const BinScore& score : scores.depth[2]) {
+      next_event_scores(point, incoming, energy, shares, material_->interaction, *transport_, *angular_, counters, u1,
+                        u2, 0.0, scores);
+      for (const BinScore& score : scores.counter[2]) {
         sum[score.bin] += score.weight;
         squares[score.bin] += score.weight * score.weight;
       }
@@ -428,7 +432,8 @@ TEST(InCounterCollisionProbability, AgreesWithSampledFlights) {
       if (end.x * end.x + end.y * end.y + dz * dz <= 0.25F) ++collisions;
     }
     const double p = static_cast<double>(collisions) / kFlights;
-    const double expected = in_counter_collision_probability(c.start, c.direction, c.mu, c.depth);
+    const double expected =
+        in_counter_collision_probability(c.start, c.direction, c.mu, make_counter(0.0, 0.0, c.depth, 0.5));
     std::printf("%s: sampled %.5f +- %.5f, expected %.5f\n", c.what, p, std::sqrt(p * (1 - p) / kFlights), expected);
     EXPECT_NEAR(p, expected, 4.0 * std::sqrt(p * (1.0 - p) / kFlights) + 1e-12) << c.what;
   }
@@ -477,7 +482,8 @@ TEST(ShellCollision, ItsProbabilityAndPointsFollowTheSampledFlights) {
         depth_sum += end.z;
         depth_squares += double(end.z) * end.z;
       }
-      const ShellCollision drawn = shell_collision(c.start, c.direction, c.mu, c.depth, kShellRadius, uniform(engine));
+      const ShellCollision drawn = shell_collision(c.start, c.direction, c.mu, make_counter(0.0, 0.0, c.depth, 0.5),
+                                                   kShellRadius, uniform(engine));
       if (drawn.probability > 0.0) {
         const Point& q = drawn.point;
         const double qz = q.z - c.depth;

@@ -51,7 +51,7 @@ TEST(RaySphereChord, EntersAndLeavesWhereTheRayIsWithinTheRadius) {
       {"across the surface counter, outward", {0.3, 0, 2}, unit(0, 0, -1), 0.0, true, 1.6, 2.4},
   };
   for (const auto& c : cases) {
-    const SphereChord chord = ray_sphere_chord(c.start, c.direction, c.depth, 0.5);
+    const SphereChord chord = ray_sphere_chord(c.start, c.direction, {0.0, 0.0, c.depth}, 0.5);
     EXPECT_EQ(chord.meets, c.meets) << c.what;
     if (!c.meets) continue;
     EXPECT_NEAR(chord.entry_cm, c.entry, 1e-6) << c.what;

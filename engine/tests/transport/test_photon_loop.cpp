@@ -262,23 +262,24 @@ TEST(RunTransport, OneHistoryTakesItsDrawsInOrder) {
     fill_water_like(setup->material, c.incoherent_scale);
     complete_run_setup(*setup);
     RandomGenerator generator = scripted(c.draws);
-    auto scorer = std::make_unique<CountingScorer>(CounterKerma(setup->energy_absorption, 1));
-    auto sums = std::make_unique<ScoreSums>();
+    const CellLayout layout;
+    auto scorer = std::make_unique<CountingScorer>(CounterKerma(setup->energy_absorption, 1), setup->counters, layout);
+    auto sums = std::make_unique<ScoreSums>(layout);
     TransportWorkspace workspace;
     run_histories(*setup, c.bin, 1, generator, *scorer, *sums, workspace);
     EXPECT_EQ(sums->histories, 1) << c.what;
     EXPECT_EQ(kGeneratorTableSize - generator.k, c.expected_draws) << c.what;
     double incident = 0.0;
-    for (int bin = 0; bin <= kEnergyBinCount; ++bin) incident += sums->sum[incident_cell(bin)];
+    for (int bin = 0; bin <= kEnergyBinCount; ++bin) incident += sums->sum[CellLayout::incident_cell(bin)];
     EXPECT_EQ(incident, 1.0) << c.what;
-    EXPECT_EQ(sums->sum[incident_cell(c.bin)], 1.0) << c.what;
+    EXPECT_EQ(sums->sum[CellLayout::incident_cell(c.bin)], 1.0) << c.what;
     double counted = 0.0;
     for (int depth = 1; depth <= kDepthCount; ++depth)
       for (int kind = kPrimary; kind <= kScatter; ++kind)
-        for (int bin = 1; bin <= kEnergyBinCount; ++bin) counted += sums->sum[counter_cell(depth, kind, bin)];
+        for (int bin = 1; bin <= kEnergyBinCount; ++bin) counted += sums->sum[layout.counter_cell(depth, kind, bin)];
     EXPECT_EQ(counted, static_cast<double>(c.depths.size())) << c.what;
     for (const int depth : c.depths) {
-      EXPECT_EQ(sums->sum[counter_cell(depth, kPrimary, c.tally_bin)], 1.0) << c.what << " depth " << depth;
+      EXPECT_EQ(sums->sum[layout.counter_cell(depth, kPrimary, c.tally_bin)], 1.0) << c.what << " depth " << depth;
     }
   }
 }
