@@ -100,8 +100,9 @@ void bind_library(py::module_& module) {
       });
   module.def(
       "fold",
-      [](const Library& library, const Conditions& conditions, const py::object& spectrum,
-         const py::object& counters) { return fold(library, conditions, spectrum, counters); },
+      [](const Library& library, const Conditions& conditions, const py::object& spectrum, const py::object& counters) {
+        return fold(library, conditions, spectrum, counters);
+      },
       kFoldDoc, py::arg("library"), py::arg("conditions"), py::kw_only(), py::arg("spectrum") = py::none(),
       py::arg("counters") = py::none());
 }

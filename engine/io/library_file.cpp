@@ -262,8 +262,8 @@ void write_library_file(const std::filesystem::path& file, const ResponseLibrary
     const auto cells = static_cast<hsize_t>(library.layout().cell_count());
     w.dataset(response.get(), "mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, cells}, library.mean.data());
     w.dataset(response.get(), "variance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, cells}, library.variance.data());
-    w.dataset(response.get(), "moment_mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
-              {n, counters, hsize_t{kMomentCount}}, library.moment_mean.data());
+    w.dataset(response.get(), "moment_mean", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {n, counters, hsize_t{kMomentCount}},
+              library.moment_mean.data());
     w.dataset(response.get(), "moment_covariance", H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
               {n, counters, hsize_t{kMomentCount}, hsize_t{kMomentCount}}, library.moment_covariance.data());
 

@@ -130,8 +130,8 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::optional<LibraryChoice> library_choice;
   if (engine_options.library) {
     try {
-      library_choice = choose_library(engine_options, options, run_geometry(*setup), setup->bin_count,
-                                      data_file_checksums());
+      library_choice =
+          choose_library(engine_options, options, run_geometry(*setup), setup->bin_count, data_file_checksums());
     } catch (const EngineError& e) {
       error = e;
     }

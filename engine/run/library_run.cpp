@@ -182,8 +182,7 @@ std::unique_ptr<ResponseLibrary> build_library(const LibraryRequest& request, co
 }
 
 std::string library_problem(const ResponseLibrary& library, const RunSetup& setup) {
-  std::string problem =
-      library_mismatch(library, run_geometry(setup), engine_version(), data_file_checksums());
+  std::string problem = library_mismatch(library, run_geometry(setup), engine_version(), data_file_checksums());
   if (!problem.empty()) return problem;
   const int bin = uncovered_bin(library, setup.bin_histories);
   if (bin == 0) return "";

@@ -266,9 +266,8 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
         const bool fold = library != nullptr && library_problem(*library, *setup).empty();
         const auto result =
             fold ? fold_run(*library, *setup, libraries.name_of(index)) : simulate_naming_material(*setup, options);
-        const std::vector<std::string> run_lines =
-            row_run_lines(row, engine_options, options, counters.size(), fold ? library : nullptr,
-                          libraries.name_of(index));
+        const std::vector<std::string> run_lines = row_run_lines(row, engine_options, options, counters.size(),
+                                                                 fold ? library : nullptr, libraries.name_of(index));
         // One write at a time: a write's clean-up on an interrupt knows the files of one write.
 #pragma omp critical(run_files)
         {
@@ -304,10 +303,9 @@ int run_sweep(const EngineOptions& engine_options, Console& console, Console& er
     // Only rows whose files are whole and their own go into the summary.
     for (std::size_t i = 0; i < rows.size(); ++i) {
       SweepRow& row = rows[i];
-      row.finished =
-          row.error.empty() &&
-          row_files_mismatch(row, folder, engine_options, row_options(row, engine_options, threads), libraries, i)
-              .empty();
+      row.finished = row.error.empty() && row_files_mismatch(row, folder, engine_options,
+                                                             row_options(row, engine_options, threads), libraries, i)
+                                              .empty();
     }
     try {
       write_file_replacing(folder / std::string(kSweepSummaryFileName), sweep_summary_text(rows, folder));

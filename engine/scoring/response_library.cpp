@@ -53,9 +53,9 @@ void set_library_bin(ResponseLibrary& library, int bin, const ScoreSums& sums) {
       library.moment_mean[row + i] = mi;
       for (std::size_t j = 0; j < kMoments; ++j) {
         const double mj = sums.moment_sum[k][j] / count;
-        library.moment_covariance[(row + i) * kMoments + j] =
-            moments_combined(static_cast<int>(i), static_cast<int>(j)) ? sums.moment_products[k][i][j] / count - mi * mj
-                                                                       : 0.0;
+        library.moment_covariance[(row + i) * kMoments + j] = moments_combined(static_cast<int>(i), static_cast<int>(j))
+                                                                  ? sums.moment_products[k][i][j] / count - mi * mj
+                                                                  : 0.0;
       }
     }
   }
@@ -125,7 +125,8 @@ void fold_library(const ResponseLibrary& library, const BinHistories& beam_histo
       for (std::size_t i = 0; i < kMoments; ++i) {
         statistics.moment_total[k][i] += weight * library.moment_mean[row + i];
         for (std::size_t j = 0; j < kMoments; ++j)
-          statistics.moment_covariance[k][i][j] += variance_weight * library.moment_covariance[(row + i) * kMoments + j];
+          statistics.moment_covariance[k][i][j] +=
+              variance_weight * library.moment_covariance[(row + i) * kMoments + j];
       }
     }
   }

@@ -71,7 +71,7 @@ def test_python_folds_as_the_console_does(library, tmp_path):
     with pytest.raises(ValueError, match="field of 10 cm, the run has 12 cm"):
         lib.fold(drevik.Conditions(field_diameter_cm=12))
     with pytest.raises(ValueError, match="another counter set"):
-        lib.fold(drevik.Conditions(), counters=[{"x_cm": 1, "y_cm": 0, "depth_cm": 5}])
+        lib.fold(drevik.Conditions(), counters=[("side", 1, 0, 5)])
 
 
 def test_the_engine_refuses_a_library_of_the_wrong_shape(library, tmp_path):

@@ -142,8 +142,9 @@ TEST(LibraryCounters, ALibraryKeepsItsCounterSet) {
   folder.write("B2F.dat", default_conditions("run1.csv", "0000010000."));
   folder.write("c.csv", "name,x_cm,y_cm,depth_cm,radius_cm\nside,2,1,5,1\n");
   folder.write("d.csv", "name,x_cm,y_cm,depth_cm,radius_cm\nside,2,1,6,1\n");
-  const auto fold = run_engine_command(folder.path(), std::string("--quiet --threads 2 --counters c.csv --library lib.h5") +
-                                                          kSmallLibrary + " --output fold.csv");
+  const auto fold =
+      run_engine_command(folder.path(), std::string("--quiet --threads 2 --counters c.csv --library lib.h5") +
+                                            kSmallLibrary + " --output fold.csv");
   ASSERT_EQ(fold.exit_status, 0) << fold.errors;
   const auto direct = run_engine_command(
       folder.path(), "--quiet --counters c.csv --estimator expected --seed 8 --threads 2 --output direct.csv");
