@@ -52,6 +52,11 @@ const CLI::Validator thread_validator(
     },
     "N|auto");
 
+// A file name: anything but empty.
+CLI::Validator file_name_validator(const std::string& expected, const std::string& name) {
+  return CLI::Validator([expected](const std::string& text) { return text.empty() ? expected : std::string(); }, name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +96,7 @@ int main(int argc, char** argv) {
                      "a comma or a semicolon. The tube voltage becomes the top of its highest energy bin with photons; "
                      "target angle, filters, formula and rectification are not applied. In a sweep: for the rows "
                      "without a spectrum_file of their own")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                return text.empty() ? std::string("expected a file name") : std::string();
-              },
-              "FILE"));
+          ->check(file_name_validator("expected a file name", "FILE"));
   std::string counters;
   auto* counters_option =
       app.add_option("--counters", counters,
@@ -104,11 +105,7 @@ int main(int argc, char** argv) {
                      "centred on its entrance surface, at most 2000, names unique. Their spectra go to "
                      "<name>_counters.csv, their summary (counts, dose, air kerma) to <name>_counters_summary.csv. "
                      "In a sweep: for the rows without a counters_file of their own")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                return text.empty() ? std::string("expected a file name") : std::string();
-              },
-              "FILE"));
+          ->check(file_name_validator("expected a file name", "FILE"));
   std::optional<double> depth_dose_step;
   app.add_option_function<std::string>(
          "--depth-dose",
@@ -155,11 +152,7 @@ int main(int argc, char** argv) {
                      "counters. A FILE that does not exist is built first (with --seed, --threads and mpirun); auto: "
                      "a library in the user's cache folder ($XDG_CACHE_HOME/drevik or ~/.cache/drevik), built when "
                      "missing. In a sweep: for every row the library fits")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                return text.empty() ? std::string("expected a file name or auto") : std::string();
-              },
-              "FILE|auto"));
+          ->check(file_name_validator("expected a file name or auto", "FILE|auto"));
   std::int64_t library_histories = drevik::kDefaultLibraryHistories;
   auto* library_histories_option =
       app.add_option("--library-histories", library_histories,
