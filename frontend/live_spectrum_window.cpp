@@ -77,7 +77,7 @@ void LiveSpectrumPlot::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
     painter.drawText(QRectF(x - 20, area.bottom() + 5, 40, 16), Qt::AlignHCenter, QString::number(kev));
   }
-  painter.drawText(QRectF(area.right() - 60, area.bottom() + 14, 60, 16), Qt::AlignRight, QStringLiteral("keV"));
+  painter.drawText(QRectF(0, area.bottom() + 5, area.left() - 14, 16), Qt::AlignRight, QStringLiteral("keV"));
 }
 
 LiveSpectrumWindow::LiveSpectrumWindow(QWidget* parent)
