@@ -47,6 +47,7 @@ AppFlow::AppFlow(QSettings& settings, QObject* parent)
 AppFlow::~AppFlow() {
   // Destroying a window runs none of its closing actions.
   delete viewer_.data();
+  delete live_.data();
   delete conditions_.data();
 }
 
@@ -59,8 +60,22 @@ void AppFlow::show_conditions_window() {
     connect(conditions_, &ConditionsWindow::quit_requested, this, &AppFlow::end_program);
     connect(conditions_, &ConditionsWindow::viewer_requested, this, &AppFlow::on_viewer_requested);
     connect(conditions_, &ConditionsWindow::settings_requested, this, [this] { open_settings(conditions_); });
+    connect(conditions_, &ConditionsWindow::live_spectrum_requested, this, &AppFlow::show_live_spectrum);
+    connect(conditions_, &ConditionsWindow::beam_edited, this, [this] {
+      if (live_ != nullptr && live_->isVisible()) live_->show_beam(conditions_->live_beam());
+    });
   }
   show_centred_first_time(conditions_);
+}
+
+void AppFlow::show_live_spectrum() {
+  if (live_ == nullptr) {
+    live_ = new LiveSpectrumWindow();
+    live_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (conditions_ != nullptr) live_->show_beam(conditions_->live_beam());
+  live_->show();
+  live_->raise();
 }
 
 void AppFlow::on_intro_ok() {
@@ -127,8 +142,8 @@ bool AppFlow::apply_run_settings(const RunSettings& chosen, QWidget* parent) {
 void AppFlow::end_program() {
   if (ended_) return;
   ended_ = true;
-  for (QWidget* window : {static_cast<QWidget*>(viewer_.data()), static_cast<QWidget*>(conditions_.data()),
-                          static_cast<QWidget*>(intro_.get())}) {
+  for (QWidget* window : {static_cast<QWidget*>(viewer_.data()), static_cast<QWidget*>(live_.data()),
+                          static_cast<QWidget*>(conditions_.data()), static_cast<QWidget*>(intro_.get())}) {
     if (window != nullptr) window->hide();
   }
   emit program_ended();

@@ -14,6 +14,7 @@
 #include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
+#include "live_spectrum_window.h"
 #include "loaded_data.h"
 #include "results_viewer.h"
 #include "run_settings.h"
@@ -38,6 +39,7 @@ class AppFlow : public QObject {
   // Null while the window is not loaded.
   [[nodiscard]] ConditionsWindow* conditions_window() const { return conditions_; }
   [[nodiscard]] ResultsViewer* results_viewer() const { return viewer_; }
+  [[nodiscard]] LiveSpectrumWindow* live_spectrum_window() const { return live_; }
   [[nodiscard]] SelectionCodes& selection_codes() { return codes_; }
   [[nodiscard]] EngineLauncher& launcher() { return launcher_; }
   [[nodiscard]] const RunSettings& run_settings() const { return run_settings_; }
@@ -67,6 +69,7 @@ class AppFlow : public QObject {
   void on_viewer_back();
   void on_viewer_closed();
   void open_settings(QWidget* parent);
+  void show_live_spectrum();
   void end_program();
 
   QSettings& settings_;
@@ -81,5 +84,6 @@ class AppFlow : public QObject {
   std::unique_ptr<IntroWindow> intro_;
   QPointer<ConditionsWindow> conditions_;
   QPointer<ResultsViewer> viewer_;
+  QPointer<LiveSpectrumWindow> live_;
   bool ended_ = false;
 };

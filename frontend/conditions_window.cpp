@@ -11,6 +11,7 @@
 #include "companion_files.h"
 #include "conditions_file.h"
 #include "engine_launcher.h"
+#include "io/run_conditions_file.h"
 #include "number_text.h"
 #include "results_name.h"
 #include "run_conditions_facts.h"
@@ -104,11 +105,37 @@ ConditionsWindow::ConditionsWindow(SelectionCodes& codes, EngineLauncher& launch
   connect(ui_->Command4, &QPushButton::clicked, this, &ConditionsWindow::viewer_requested);
 
   settings_action_ = connect_settings_entry(this, ui_->settings_button, [this] { emit settings_requested(); });
+  live_spectrum_action_ = new QAction(tr("ライブスペクトル..."), this);
+  connect(live_spectrum_action_, &QAction::triggered, this, &ConditionsWindow::live_spectrum_requested);
+  addAction(live_spectrum_action_);
+  // The beam's fields and options: every change may redraw the live spectrum.
+  for (QLineEdit* field : {ui_->Text1, ui_->Text2, ui_->Text3, ui_->Text4, ui_->Text5, ui_->Text6}) {
+    connect(field, &QLineEdit::textChanged, this, &ConditionsWindow::beam_edited);
+  }
+  for (const CodeOption& option : code_options(*ui_, codes_)) {
+    connect(option.button, &QRadioButton::clicked, this, &ConditionsWindow::beam_edited);
+  }
 
   show_default_conditions();
 }
 
 ConditionsWindow::~ConditionsWindow() = default;
+
+drevik::RunConditions ConditionsWindow::live_beam() const {
+  drevik::RunConditions beam =
+      drevik::default_run_conditions(static_cast<float>(common::kDefaultConditions.photons_per_cm2), "live.csv");
+  auto value = [](const QLineEdit* field) { return static_cast<float>(read_leading_number(field->text()).value()); };
+  beam.tube_voltage_kv = value(ui_->Text1);
+  beam.target_angle_deg = value(ui_->Text2);
+  beam.inherent_filtration_mm = value(ui_->Text3);
+  beam.al_filter_mm = value(ui_->Text4);
+  beam.cu_filter_mm = value(ui_->Text5);
+  beam.field_diameter_cm = value(ui_->Text6);
+  beam.formula_code = codes_.formula_code;
+  beam.rectification_code = codes_.rectification_code;
+  beam.phantom_code = codes_.phantom_code;
+  return beam;
+}
 
 // The default conditions in the fields and option buttons.
 void ConditionsWindow::show_default_conditions() {
@@ -267,6 +294,7 @@ void ConditionsWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) {
     ui_->retranslateUi(this);
     settings_action_->setText(settings_entry_text());
+    live_spectrum_action_->setText(tr("ライブスペクトル..."));
     fit_rectification_options();
   }
   QWidget::changeEvent(event);

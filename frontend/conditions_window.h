@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "foundation/run_conditions.h"
 #include "run_settings.h"
 
 namespace Ui {
@@ -39,11 +40,17 @@ class ConditionsWindow : public QWidget {
   // next start needs a new confirm.
   void working_folder_changed(const QString& old_folder);
 
+  // The beam the fields and options state now, as the engine's conditions (the numbers as
+  // typed, what cannot be read 0; the default fluence and a placeholder results name).
+  [[nodiscard]] drevik::RunConditions live_beam() const;
+
  signals:
-  void closed();              // the close box: B2F.dat is gone, the window is unloaded
-  void quit_requested();      // Command3: B2F.dat is gone, the program ends
-  void viewer_requested();    // Command4: on to the results viewer
-  void settings_requested();  // the settings button or the window's context menu
+  void closed();                   // the close box: B2F.dat is gone, the window is unloaded
+  void quit_requested();           // Command3: B2F.dat is gone, the program ends
+  void viewer_requested();         // Command4: on to the results viewer
+  void settings_requested();       // the settings button or the window's context menu
+  void live_spectrum_requested();  // the window's context menu
+  void beam_edited();              // a field or option of the beam changed
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -62,6 +69,7 @@ class ConditionsWindow : public QWidget {
   EngineLauncher& launcher_;
   const RunSettings& run_settings_;
   QAction* settings_action_ = nullptr;
+  QAction* live_spectrum_action_ = nullptr;
   // The rectification group and its three options as designed.
   std::array<QRect, 4> rectification_design_;
   QString confirmed_results_file_;     // the results file named by the B2F.dat last written ...

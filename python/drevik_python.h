@@ -102,4 +102,14 @@ py::object beam_table(const common::BeamFileTable& beam, std::size_t rows);
 
 void bind_result(py::module_& module);
 
+// --- library.cpp ---
+
+// The set-up of conditions, a spectrum argument (None, a path or pairs, as run() takes it) and
+// extra counters, made without the GIL.
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum,
+                                         const CounterList& extra_counters = {});
+
+// Response libraries: drevik.Library and drevik.fold.
+void bind_library(py::module_& module);
+
 }  // namespace drevik::python

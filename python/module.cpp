@@ -114,13 +114,6 @@ IncidentSpectrum incident_spectrum_argument(const Conditions& conditions, const 
   return incident;
 }
 
-// The set-up of a call's conditions and spectrum, made without the GIL.
-std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum) {
-  const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
-  const py::gil_scoped_release release;
-  return prepare_run(incident.conditions, incident.points);
-}
-
 Result run(const Conditions& conditions, const py::object& seed, const py::object& threads,
            const std::string& estimator, const py::object& counters, const py::object& spectrum,
            const py::object& progress) {
@@ -307,6 +300,13 @@ run().)";
 
 }  // namespace
 
+std::unique_ptr<RunSetup> prepared_setup(const Conditions& conditions, const py::object& spectrum,
+                                         const CounterList& extra_counters) {
+  const IncidentSpectrum incident = incident_spectrum_argument(conditions, spectrum);
+  const py::gil_scoped_release release;
+  return prepare_run(incident.conditions, incident.points, extra_counters);
+}
+
 }  // namespace drevik::python
 
 PYBIND11_MODULE(drevik, module) {
@@ -327,6 +327,7 @@ PYBIND11_MODULE(drevik, module) {
   });
   bind_conditions(module);
   bind_result(module);
+  bind_library(module);
   py::class_<RunProgress>(module, "Progress", "How far a run has come: the source bin running, and the histories done.")
       .def_readonly("bin", &RunProgress::bin)
       .def_readonly("bin_count", &RunProgress::bin_count)

@@ -1,11 +1,13 @@
 // Renders the front end's windows to PNG files, as they look when opened: the intro window, the
 // conditions window and the run settings (with a spectrum file chosen) in Japanese, then the same
 // in English, with the conditions window once more under the message of a refused tube voltage,
-// and, when a results file is given, the English results viewer with it drawn at 10 cm.
+// the live spectrum of the default conditions (from the cache's response library for water and
+// the 10 cm field when there is one, else its message), and, when a results file is given, the
+// English results viewer with it drawn at 10 cm.
 // Usage: render_windows <folder> [results.csv]
-// writes intro_window.png, conditions_window.png and settings_dialog.png, then
-// intro_window_en.png, conditions_window_en.png, conditions_message_en.png,
-// settings_dialog_en.png (and results_viewer_en.png) there. QT_SCALE_FACTOR=2 renders them at
+// writes intro_window.png, conditions_window.png, settings_dialog.png and live_spectrum.png,
+// then intro_window_en.png, conditions_window_en.png, conditions_message_en.png,
+// settings_dialog_en.png, live_spectrum_en.png (and results_viewer_en.png) there. QT_SCALE_FACTOR=2 renders them at
 // twice the size.
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include "display_language.h"
 #include "engine_launcher.h"
 #include "intro_window.h"
+#include "live_spectrum_window.h"
 #include "render_support.h"
 #include "settings_dialog.h"
 #include "window_setup.h"
@@ -78,6 +81,9 @@ bool save_windows(const QDir& folder, const QString& suffix, bool with_message) 
   bool ok = save_window(intro, folder.filePath("intro_window" + suffix + ".png")) &&
             save_window(conditions, folder.filePath("conditions_window" + suffix + ".png")) &&
             save_window(settings, folder.filePath("settings_dialog" + suffix + ".png"));
+  LiveSpectrumWindow live;
+  live.show_beam(conditions.live_beam());
+  ok = ok && save_window(live, folder.filePath("live_spectrum" + suffix + ".png"));
   if (ok && with_message) {
     conditions.findChild<QLineEdit*>("Text1")->setText("350");
     conditions.findChild<QLineEdit*>("Text8")->setText("run1");

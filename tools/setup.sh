@@ -13,13 +13,15 @@ build=${BUILD_DIR:-$root/build}
 # runtime libraries build the fuzz targets. The Qt tools (Linguist's lupdate and lrelease) and
 # gettext build and check the English translations of the windows and of the engine's console.
 # pybind11 and python3-dev build the Python module; numpy and pandas, pytest, nbconvert with a
-# kernel and matplotlib test it and run its notebook.
+# kernel and matplotlib test it and run its notebook. HDF5 holds the response libraries (h5py reads
+# them in the tests), nettle computes the SHA-256 of the data files they were made from.
 packages=(build-essential cmake pkg-config libgtest-dev libcli11-dev librandom123-dev libopenmpi-dev openmpi-bin
           qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools gettext
           libgl-dev poppler-utils librsvg2-bin
           python3-xraylib xterm xvfb xauth xdotool x11-utils imagemagick
           fonts-ipafont-gothic fonts-liberation fonts-dejavu-core locales
           dpkg-dev file desktop-file-utils groff-base clang libclang-rt-14-dev libomp-14-dev
+          libhdf5-dev nettle-dev python3-h5py
           pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
           jupyter-nbconvert python3-nbformat python3-ipykernel python3-matplotlib)
 missing=()

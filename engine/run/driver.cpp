@@ -10,10 +10,12 @@
 #include "foundation/errors.h"
 #include "foundation/fixed_format.h"
 #include "foundation/text_escape.h"
+#include "io/library_file.h"
 #include "io/results_files.h"
 #include "io/run_conditions_file.h"
 #include "run/dialogue.h"
 #include "run/failures.h"
+#include "run/library_source.h"
 #include "run/messages.h"
 #include "run/prepare_run.h"
 #include "run/process_agreement.h"
@@ -104,6 +106,9 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
   std::vector<std::filesystem::path> inputs = {engine_options.conditions_file};
   if (engine_options.spectrum_file) inputs.push_back(*engine_options.spectrum_file);
   if (engine_options.counters_file) inputs.push_back(*engine_options.counters_file);
+  // A results name may not be that of the library file either.
+  std::vector<std::filesystem::path> not_results = inputs;
+  if (engine_options.library && *engine_options.library != "auto") not_results.emplace_back(*engine_options.library);
   try {
     conditions = read_run_conditions(engine_options.conditions_file, console.charset());
     if (engine_options.spectrum_file) conditions.spectrum_file = engine_options.spectrum_file->string();
@@ -111,7 +116,7 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     if (talk && !engine_options.output_file) print(console, cut_name_lines(conditions, console.charset()));
     const std::string conditions_name = engine_options.conditions_file.filename().string();
     check_run_conditions(conditions, conditions_name);
-    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), inputs,
+    check_results_file(engine_options.output_file.value_or(results_file_name_text(conditions)), not_results,
                        engine_options.output_file ? "--output" : conditions_name);
     const CounterList counters = requested_counters(engine_options);
     counter_lines = counter_description_lines(engine_options, counters.size());
@@ -121,9 +126,22 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     error = e;
   }
   if (failed_everywhere(group, error, errors)) return 1;
+  // A folded run: the library is chosen (and refused) before anything runs.
+  std::optional<LibraryChoice> library_choice;
+  if (engine_options.library) {
+    try {
+      library_choice =
+          choose_library(engine_options, options, run_geometry(*setup), setup->bin_count, data_file_checksums());
+    } catch (const EngineError& e) {
+      error = e;
+    }
+    if (failed_everywhere(group, error, errors)) return 1;
+  }
   if (group.size() > 1) {
     std::string run_lines;
     for (const std::string& line : run_description_lines(options)) run_lines += line + '\n';
+    if (library_choice)
+      run_lines += library_name(*library_choice) + (library_choice->exists ? " exists\n" : " is built\n");
     for (const std::string& line : counter_lines) run_lines += line + '\n';
     if (!same_inputs_everywhere(group, inputs_read(inputs, run_lines),
                                 engine_options.conditions_file.filename().string(), errors)) {
@@ -153,8 +171,21 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     progress = [&console](const RunProgress& p) { console.line(progress_line(p.bin, p.bin_count)); };
   }
   std::unique_ptr<RunResult> result;
+  std::vector<std::string> run_lines = run_description_lines(options);
   try {
-    result = simulate_naming_material(*setup, options, progress, group.block_exchange());
+    if (library_choice) {
+      const std::unique_ptr<ResponseLibrary> library =
+          obtain_library(*library_choice, engine_options, console, talk, progress, group);
+      if (!first_process) return 0;
+      if (talk) {
+        console.line("  " + printed(_("応答ライブラリ %s から計算します"),
+                                    escaped_for_terminal(library_name(*library_choice)).c_str()));
+      }
+      result = fold_run(*library, *setup, library_name(*library_choice));
+      run_lines = library_description_lines(*library, library_name(*library_choice));
+    } else {
+      result = simulate_naming_material(*setup, options, progress, group.block_exchange());
+    }
   } catch (const EngineError& e) {
     // The other processes may wait for this one's blocks: end them all.
     print_error(errors, e);
@@ -171,7 +202,6 @@ int run_engine_with_options(const EngineOptions& engine_options, Console& consol
     print(console, end_time_lines(read_wall_clock()));
   }
   try {
-    std::vector<std::string> run_lines = run_description_lines(options);
     run_lines.insert(run_lines.end(), counter_lines.begin(), counter_lines.end());
     write_run_files(setup->conditions, results, *result, run_lines);
   } catch (const EngineError& e) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/library_run.h"
 #include "run/simulate.h"
 #include "run_conditions_facts.h"
 #include "transport/counter_set.h"
@@ -36,6 +37,11 @@ struct EngineOptions {
   std::vector<ProfileRequest> profiles;
   Estimator estimator = Estimator::counting;
   bool quiet = false;
+  // Fold the run from a response library: this file (built first when it does not exist), or
+  // "auto" for one in the user's cache; the estimator is then the expected one.
+  std::optional<std::string> library;
+  // The histories of a library built by this run over all its source bins.
+  std::int64_t library_histories = kDefaultLibraryHistories;
 };
 
 // The most worker threads a run takes: kThreadsPerCore for each core. More only cost memory

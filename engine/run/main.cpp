@@ -52,6 +52,11 @@ const CLI::Validator thread_validator(
     },
     "N|auto");
 
+// A file name: anything but empty.
+CLI::Validator file_name_validator(const std::string& expected, const std::string& name) {
+  return CLI::Validator([expected](const std::string& text) { return text.empty() ? expected : std::string(); }, name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
   auto* sweep_option = app.add_option("--sweep", sweep,
                                       "Run every row of a sweep table (CSV) and write sweep_summary.csv; rows whose "
                                       "results files exist already are not run again")
-                          ->excludes(output_option);
+                           ->excludes(output_option);
   std::string spectrum;
   auto* spectrum_option =
       app.add_option("--spectrum", spectrum,
@@ -91,11 +96,7 @@ int main(int argc, char** argv) {
                      "a comma or a semicolon. The tube voltage becomes the top of its highest energy bin with photons; "
                      "target angle, filters, formula and rectification are not applied. In a sweep: for the rows "
                      "without a spectrum_file of their own")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                return text.empty() ? std::string("expected a file name") : std::string();
-              },
-              "FILE"));
+          ->check(file_name_validator("expected a file name", "FILE"));
   std::string counters;
   auto* counters_option =
       app.add_option("--counters", counters,
@@ -104,11 +105,7 @@ int main(int argc, char** argv) {
                      "centred on its entrance surface, at most 2000, names unique. Their spectra go to "
                      "<name>_counters.csv, their summary (counts, dose, air kerma) to <name>_counters_summary.csv. "
                      "In a sweep: for the rows without a counters_file of their own")
-          ->check(CLI::Validator(
-              [](const std::string& text) {
-                return text.empty() ? std::string("expected a file name") : std::string();
-              },
-              "FILE"));
+          ->check(file_name_validator("expected a file name", "FILE"));
   std::optional<double> depth_dose_step;
   app.add_option_function<std::string>(
          "--depth-dose",
@@ -142,10 +139,27 @@ int main(int argc, char** argv) {
           },
           "DEPTH_CM:STEP_CM"));
   std::string estimator = "counting";
-  app.add_option("--estimator", estimator,
-                 "counting (default): count the flights through each counter; expected: score the expected "
-                 "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
-      ->check(CLI::IsMember({"counting", "expected"}));
+  auto* estimator_option =
+      app.add_option("--estimator", estimator,
+                     "counting (default): count the flights through each counter; expected: score the expected "
+                     "number of crossings (exact primaries, next-event scatter), the same means with far less noise")
+          ->check(CLI::IsMember({"counting", "expected"}));
+  std::string library;
+  auto* library_option =
+      app.add_option("--library", library,
+                     "Fold the run from a response library (HDF5) instead of transporting photons: the expected "
+                     "estimator's mean and variance per history of every source bin for the run's phantom, field and "
+                     "counters. A FILE that does not exist is built first (with --seed, --threads and mpirun); auto: "
+                     "a library in the user's cache folder ($XDG_CACHE_HOME/drevik or ~/.cache/drevik), built when "
+                     "missing. In a sweep: for every row the library fits")
+          ->check(file_name_validator("expected a file name or auto", "FILE|auto"));
+  std::int64_t library_histories = drevik::kDefaultLibraryHistories;
+  auto* library_histories_option =
+      app.add_option("--library-histories", library_histories,
+                     "Histories of a response library this run builds, over all its source bins (default " +
+                         std::to_string(drevik::kDefaultLibraryHistories) + ")")
+          ->check(CLI::Range(std::int64_t{1000}, std::int64_t{1} << 40))
+          ->needs(library_option);
   app.add_flag("--quiet", options.quiet, "No dialogue and no progress; errors still on standard error");
   std::string language = "ja";
   auto* language_option =
@@ -179,6 +193,16 @@ int main(int argc, char** argv) {
   options.depth_dose_step_cm = depth_dose_step;
   options.profiles = profiles;
   options.estimator = estimator == "expected" ? drevik::Estimator::expected : drevik::Estimator::counting;
+  if (library_option->count() > 0) {
+    if (estimator_option->count() > 0 && estimator != "expected") {
+      std::cerr << "--library: a response library holds the expected estimator's scores; --estimator " << estimator
+                << " cannot be folded from it\n";
+      return 1;
+    }
+    options.library = library;
+    options.estimator = drevik::Estimator::expected;
+  }
+  if (library_histories_option->count() > 0) options.library_histories = library_histories;
   drevik::Console quiet_console(options.quiet ? nullptr : stdout, nullptr, console.charset());
   std::unique_ptr<drevik::ProcessGroup> group;
 #ifdef DREVIK_WITH_MPI

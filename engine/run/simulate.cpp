@@ -121,6 +121,7 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     bin_sums->clear();
     run_stoppable_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace, options);
     complete_bin_sums<Scorer>(*bin_sums);
+    if (options.source_bin_done && histories > 0) options.source_bin_done(bin, *bin_sums);
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
   }
@@ -163,10 +164,10 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     }
     bin_sums->add(*sums);
     done += block.size;
-    if (block.last_of_bin) {
-      complete_bin_sums<Scorer>(*bin_sums);
-      result.statistics.add_source_bin(*bin_sums);
-    }
+    if (!block.last_of_bin) return;
+    complete_bin_sums<Scorer>(*bin_sums);
+    if (options.source_bin_done) options.source_bin_done(block.bin, *bin_sums);
+    result.statistics.add_source_bin(*bin_sums);
   };
   OrderedMerge merge(block_count, threads, layout);
   std::atomic<std::int64_t> next_block{0};

@@ -35,6 +35,9 @@ struct RunOptions {
   // simulate then throws RunStopped within a stretch's time.
   const std::atomic<bool>* stop = nullptr;
   std::int64_t stop_check_histories = 4096;
+  // When given, called on the merging process with the sums of every source bin that has
+  // histories, once the bin is complete, in bin order (a response library keeps them).
+  std::function<void(int bin, const ScoreSums& sums)> source_bin_done;
 };
 
 // What simulate throws when its stop flag was set: the run ended early and has no result.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -68,6 +69,19 @@ EngineCommandRun run_engine_command(const std::filesystem::path& folder, const s
                                     const std::string& launcher = "");
 
 std::string read_file(const std::filesystem::path& file);
+
+// Two MPI processes for run_engine_command's launcher: mpirun as root (CI) needs to be told so;
+// --oversubscribe lets two ranks share fewer cores.
+inline constexpr const char* kMpirun = "mpirun --allow-run-as-root --oversubscribe -np 2 ";
+
+// Whether the engine was built with MPI (the test program's DREVIK_WITH_MPI) and mpirun is there.
+inline bool mpi_available() {
+#ifdef DREVIK_WITH_MPI
+  return std::system("command -v mpirun > /dev/null 2>&1") == 0;
+#else
+  return false;
+#endif
+}
 
 // Writes a file that no one may write (mode 0444).
 void write_read_only(const std::filesystem::path& file, const std::string& bytes);

@@ -7,13 +7,18 @@ namespace drevik {
 void complete_run_setup(RunSetup& setup) {
   prepare_transport_tables(setup.material, setup.transport_tables);
   setup.bin_count = bin_count_for_voltage(setup.conditions.tube_voltage_kv);
-  setup.bin_histories.fill(0);
+  setup.bin_histories = beam_bin_histories(setup.incident_spectrum, setup.bin_count, setup.derived.field_photon_count);
   setup.total_histories = 0;
-  for (int bin = 1; bin <= setup.bin_count; ++bin) {
-    const std::int64_t histories = bin_history_count(setup.incident_spectrum[bin], setup.derived.field_photon_count);
-    setup.bin_histories[static_cast<std::size_t>(bin)] = histories > 0 ? histories : 0;
-    setup.total_histories += setup.bin_histories[static_cast<std::size_t>(bin)];
+  for (const std::int64_t histories : setup.bin_histories) setup.total_histories += histories;
+}
+
+BinHistories beam_bin_histories(const BinArray& shares, int bin_count, float field_photon_count) {
+  BinHistories histories{};
+  for (int bin = 1; bin <= bin_count; ++bin) {
+    const std::int64_t count = bin_history_count(shares[static_cast<std::size_t>(bin)], field_photon_count);
+    histories[static_cast<std::size_t>(bin)] = count > 0 ? count : 0;
   }
+  return histories;
 }
 
 }  // namespace drevik

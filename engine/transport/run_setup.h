@@ -17,6 +17,8 @@
 
 namespace drevik {
 
+using BinHistories = std::array<std::int64_t, kEnergyBinCount + 1>;  // histories per source bin
+
 struct RunSetup {
   RunConditions conditions;
   DerivedValues derived;
@@ -27,8 +29,8 @@ struct RunSetup {
   TransportTables transport_tables;
   // The six depth counters and the run's extra counters.
   CounterGeometry counters;
-  int bin_count = 0;                                              // n(kV): source bins 1..n
-  std::array<std::int64_t, kEnergyBinCount + 1> bin_histories{};  // histories started per source bin
+  int bin_count = 0;             // n(kV): source bins 1..n
+  BinHistories bin_histories{};  // histories started per source bin
   std::int64_t total_histories = 0;
   std::string material_file;  // where the material tables came from, for messages
 };
@@ -36,5 +38,8 @@ struct RunSetup {
 // The last step of a set-up whose conditions, derived values, spectrum and material tables
 // are filled in: the lookup tables and the histories of every source bin.
 void complete_run_setup(RunSetup& setup);
+
+// The histories a beam starts in source bins 1..bin_count: trunc(share x field photons) each.
+BinHistories beam_bin_histories(const BinArray& shares, int bin_count, float field_photon_count);
 
 }  // namespace drevik

@@ -281,8 +281,9 @@ void TestAppFlow::settings_move_runs_and_pass_options() {
   write_conditions();
   QVERIFY(flow_->conditions_window()->ui()->Command2->isEnabled());
   answer = RunSettings{};
+  // The context menu: the settings, then the live spectrum.
   const QList<QAction*> actions = flow_->conditions_window()->actions();
-  QCOMPARE(actions.size(), 1);
+  QCOMPARE(actions.size(), 2);
   actions[0]->trigger();
   QCOMPARE(asked_over.last(), flow_->conditions_window());
   QCOMPARE(QDir::currentPath(), work_.path());

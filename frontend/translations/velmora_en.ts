@@ -425,6 +425,10 @@ Overwrite it?</translation>
         <source>このシミュレーションプログラムは入射スペクトルのファイルを読めません (設定を確かめてください)</source>
         <translation>This simulation program cannot read spectrum files (check the settings)</translation>
     </message>
+    <message>
+        <source>ライブスペクトル...</source>
+        <translation>Live spectrum...</translation>
+    </message>
 </context>
 <context>
     <name>CounterText</name>
@@ -815,6 +819,33 @@ Overwrite it?</translation>
     <message>
         <source>作業フォルダと実行オプション</source>
         <translation>Working folder, run options and language</translation>
+    </message>
+</context>
+<context>
+    <name>LiveSpectrumWindow</name>
+    <message>
+        <source>Velmora - ライブスペクトル</source>
+        <translation>Velmora - Live spectrum</translation>
+    </message>
+    <message>
+        <source>深さ</source>
+        <translation>Depth</translation>
+    </message>
+    <message>
+        <source>黒: 合計 (帯: ±1 標準偏差)&#x3000;青: 一次&#x3000;赤: 散乱</source>
+        <translation>Black: total (band: ±1 standard deviation)  Blue: primary  Red: scatter</translation>
+    </message>
+    <message>
+        <source>この照射野 (%1 cm) とファントムの応答ライブラリがキャッシュにありません。Drevik --library auto で一度作ると (2 コアで数分)、ここにスペクトルが出ます。</source>
+        <translation>No response library for this field (%1 cm) and phantom in the cache. Build one once with Drevik --library auto (a few minutes on two cores) and the spectrum appears here.</translation>
+    </message>
+    <message>
+        <source>応答ライブラリが使えません: %1</source>
+        <translation>The response library cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>応答ライブラリ %1 から %2 ms で計算。散乱のピーク %3 keV、その相対標準偏差 %4 %。</source>
+        <translation>Folded from the response library %1 in %2 ms. Scatter peak at %3 keV, relative standard deviation %4 %.</translation>
     </message>
 </context>
 <context>

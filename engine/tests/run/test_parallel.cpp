@@ -17,20 +17,11 @@ namespace drevik {
 namespace {
 
 using drevik::testing::default_conditions;
+using drevik::testing::kMpirun;
+using drevik::testing::mpi_available;
 using drevik::testing::read_file;
 using drevik::testing::run_engine_command;
 using drevik::testing::ScratchFolder;
-
-bool mpi_available() {
-#ifdef DREVIK_WITH_MPI
-  return std::system("command -v mpirun > /dev/null 2>&1") == 0;
-#else
-  return false;
-#endif
-}
-
-// mpirun as root (CI) needs to be told so; --oversubscribe lets two ranks share fewer cores.
-const char* const kMpirun = "mpirun --allow-run-as-root --oversubscribe -np 2 ";
 
 TEST(ParallelRun, TheFilesDoNotDependOnThreadsOrProcesses) {
   const ScratchFolder folder;
