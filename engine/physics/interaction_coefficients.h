@@ -45,15 +45,16 @@ inline int record_above(const InteractionTable& table, float energy_kev, int gue
 }
 
 // The coefficients at energy E, log-log interpolated between the first record above E (from
-// record 2 on) and the one before it. Inline: the photon loop looks them up at every new
+// record 2 on) and the one before it, given ln E in single precision (a caller that needs ln E
+// for something else computes it once). Inline: the photon loop looks them up at every new
 // energy.
 inline InteractionShares interaction_shares(const InteractionTable& table, const InteractionIndex& index,
-                                            float energy_kev) {
+                                            float energy_kev, float log_energy) {
   const int bin = static_cast<int>(energy_kev / kBinWidthKev);
   const int k = record_above(table, energy_kev,
                              index.record_above[static_cast<std::size_t>(std::clamp(bin, 0, kEnergyBinCount))]);
   const float log_energy_low = index.log_energy[k - 1];
-  const float t = (std::log(energy_kev) - log_energy_low) / (index.log_energy[k] - log_energy_low);
+  const float t = (log_energy - log_energy_low) / (index.log_energy[k] - log_energy_low);
   auto log_log = [t, k](const std::array<float, kMaxInteractionRecords + 1>& logs) {
     const float log_low = logs[k - 1];
     return std::exp(log_low + (logs[k] - log_low) * t);
@@ -66,6 +67,11 @@ inline InteractionShares interaction_shares(const InteractionTable& table, const
   shares.photoelectric_share = photoelectric / shares.total_per_cm;
   shares.absorbing_or_coherent_share = (photoelectric + coherent) / shares.total_per_cm;
   return shares;
+}
+
+inline InteractionShares interaction_shares(const InteractionTable& table, const InteractionIndex& index,
+                                            float energy_kev) {
+  return interaction_shares(table, index, energy_kev, std::log(energy_kev));
 }
 
 

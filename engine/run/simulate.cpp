@@ -80,6 +80,12 @@ void begin_block(Scorer& scorer, std::uint64_t seed, std::uint64_t block) {
   if constexpr (std::is_same_v<Scorer, ExpectedScorer>) scorer.begin_block(seed, block);
 }
 
+// A source bin's sums, complete before they go into the statistics.
+template <class Scorer>
+void complete_bin_sums(ScoreSums& sums) {
+  if constexpr (std::is_same_v<Scorer, ExpectedScorer>) ExpectedScorer::complete_totals(sums);
+}
+
 bool stop_requested(const RunOptions& options) {
   return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
 }
@@ -114,6 +120,7 @@ void run_fixed_sequence(const RunSetup& setup, const ExpectedSetup* expected, co
     const std::int64_t histories = setup.bin_histories[static_cast<std::size_t>(bin)];
     bin_sums->clear();
     run_stoppable_histories(setup, bin, histories, generator, worker->scorer, *bin_sums, worker->workspace, options);
+    complete_bin_sums<Scorer>(*bin_sums);
     if (options.source_bin_done && histories > 0) options.source_bin_done(bin, *bin_sums);
     result.statistics.add_source_bin(*bin_sums);
     done += histories;
@@ -158,6 +165,7 @@ void run_seeded(const RunSetup& setup, const ExpectedSetup* expected, const RunO
     bin_sums->add(*sums);
     done += block.size;
     if (!block.last_of_bin) return;
+    complete_bin_sums<Scorer>(*bin_sums);
     if (options.source_bin_done) options.source_bin_done(block.bin, *bin_sums);
     result.statistics.add_source_bin(*bin_sums);
   };

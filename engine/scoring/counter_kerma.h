@@ -36,7 +36,10 @@ class CounterKerma {
   // The kerma of one flight of energy E through a counter (the bins' power laws: the
   // log-log interpolation's values to single precision).
   [[nodiscard]] KermaPair per_flight_ugy(double energy_kev) const {
-    const float log_energy = std::log(static_cast<float>(energy_kev));
+    return per_flight_ugy(energy_kev, std::log(static_cast<float>(energy_kev)));
+  }
+  // The same given ln E in single precision.
+  [[nodiscard]] KermaPair per_flight_ugy(double energy_kev, float log_energy) const {
     return {kerma_per_fluence_quick(*air_, energy_kev, log_energy) * kMicrograyPerFlightPerKevCm2PerG,
             kerma_per_fluence_quick(*phantom_, energy_kev, log_energy) * kMicrograyPerFlightPerKevCm2PerG};
   }

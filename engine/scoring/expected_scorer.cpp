@@ -1,6 +1,17 @@
 #include "scoring/expected_scorer.h"
 
+#include <cmath>
+#include <vector>
+
 namespace drevik {
+
+namespace {
+
+// Slack of the test that a flight passes near the axis, far above its rounding, so that it
+// never drops a flight whose ray meets a depth counter's shell.
+constexpr double kAxisMarginCm = 1.0e-6;
+
+}  // namespace
 
 std::unique_ptr<ExpectedSetup> prepare_expected_setup(const RunSetup& setup) {
   auto expected = std::make_unique<ExpectedSetup>();
@@ -39,14 +50,16 @@ void ExpectedScorer::add_scatter_score(int counter, const BinScore& score, doubl
   if (entry < 0) {
     entry = kerma_older_;
     kerma_older_ = 1 - kerma_older_;
-    kerma_at_energy_[static_cast<std::size_t>(entry)] = kerma_.per_flight_ugy(score.energy_kev);
+    kerma_at_energy_[static_cast<std::size_t>(entry)] = std::isnan(score.log_energy)
+                                                            ? kerma_.per_flight_ugy(score.energy_kev)
+                                                            : kerma_.per_flight_ugy(score.energy_kev, score.log_energy);
     kerma_energy_kev_[static_cast<std::size_t>(entry)] = score.energy_kev;
   }
   const KermaPair& kerma = kerma_at_energy_[static_cast<std::size_t>(entry)];
   add_scatter_kerma(counter, {weight * kerma[0], weight * kerma[1]});
 }
 
-void ExpectedScorer::score_counter_along(const Flight& flight, int number, PhiloxUniforms& uniforms, bool draw_always) {
+void ExpectedScorer::score_counter_along(const Flight& flight, int number, PhiloxUniforms& uniforms) {
   const Counter& counter = setup_.counters.counter(number);
   const double mu = flight.shares.total_per_cm;
   // Collisions inside the counter: the primaries' are added exactly once per run.
@@ -67,14 +80,12 @@ void ExpectedScorer::score_counter_along(const Flight& flight, int number, Philo
       add_scatter_kerma(number, {p * in_counter_.kerma_ugy[0], p * in_counter_.kerma_ugy[1]});
     }
   }
-  // Collisions in the shell around the counter, for every flight. The depth counters draw the
-  // point's deviate for every flight, as they always have; the extra counters only when the
-  // flight crosses the shell.
-  const double u = draw_always ? uniforms.next() : 0.0;
+  // Collisions in the shell around the counter, for every flight; the point's deviate is drawn
+  // only for a flight that may collide there.
   const ShellChords chords =
       shell_chords(flight.start, flight.direction, mu, counter, kShellToCounterRadius * counter.radius_cm);
   if (!(chords.probability > 0.0)) return;
-  const Point point = shell_point(chords, flight.start, flight.direction, mu, draw_always ? u : uniforms.next());
+  const Point point = shell_point(chords, flight.start, flight.direction, mu, uniforms.next());
   const double u1 = uniforms.next();
   const double u2 = uniforms.next();
   const std::array<BinScore, 2> scores =
@@ -84,9 +95,13 @@ void ExpectedScorer::score_counter_along(const Flight& flight, int number, Philo
 }
 
 void ExpectedScorer::flight(const Flight& flight) {
-  for (int number = 1; number <= kDepthCount; ++number) score_counter_along(flight, number, uniforms_, true);
+  // The depth counters' shells lie within the shell radius of the axis: a flight whose ray
+  // stays farther from it scores nothing at any of them.
+  if (ray_passes_near_axis(to_vector(flight.start), unit_vector(flight.direction), kShellRadiusCm + kAxisMarginCm)) {
+    for (int number = 1; number <= kDepthCount; ++number) score_counter_along(flight, number, uniforms_);
+  }
   for (int number = kDepthCount + 1; number <= setup_.counters.count(); ++number) {
-    score_counter_along(flight, number, extra_uniforms_, false);
+    score_counter_along(flight, number, extra_uniforms_);
   }
 }
 
@@ -99,6 +114,20 @@ void ExpectedScorer::collision(const Point& at, const Direction& incoming, float
   for (int number = 1; number <= setup_.counters.count(); ++number) {
     for (const BinScore& score : next_event_.counter[static_cast<std::size_t>(number)])
       add_scatter_score(number, score, 1.0);
+  }
+}
+
+void ExpectedScorer::complete_totals(ScoreSums& sums) {
+  const CellLayout& layout = sums.layout;
+  const std::vector<int> touched = sums.touched_cells.indices();
+  for (const int cell : touched) {
+    const CellPlace place = layout.place(cell);
+    if (place.part == CellPlace::Part::incident || place.kind != kScatter) continue;
+    const int total = place.part == CellPlace::Part::kerma ? layout.kerma_cell(place.counter, place.material, kTotal)
+                                                           : layout.counter_cell(place.counter, kTotal, place.bin);
+    sums.sum[static_cast<std::size_t>(total)] = sums.sum[static_cast<std::size_t>(cell)];
+    sums.sum_squares[static_cast<std::size_t>(total)] = sums.sum_squares[static_cast<std::size_t>(cell)];
+    sums.touched_cells.touch(total);
   }
 }
 
@@ -145,8 +174,8 @@ void add_exact_expectations(const RunSetup& setup, const ExpectedSetup& expected
       };
       if (in_counter.coherent.bin > 0) add_scatter(in_counter.coherent.bin, collisions * in_counter.coherent.weight);
       for (int out = in_counter.incoherent.lowest_bin; out <= in_counter.incoherent.highest_bin; ++out) {
-        add_scatter(out,
-                    collisions * in_counter.incoherent_share * in_counter.incoherent.share[static_cast<std::size_t>(out)]);
+        add_scatter(
+            out, collisions * in_counter.incoherent_share * in_counter.incoherent.share[static_cast<std::size_t>(out)]);
       }
     }
   }

@@ -29,10 +29,12 @@
 //   exact): per counter, in_counter_collision_probability x in_counter_collision_score at the
 //   flight's energy (keep the score of the last energy: it costs about 2 us); with the
 //   shell, also shell_collision's probability x next_event_score at its point (three
-//   deviates);
+//   deviates, drawn only when the flight may collide in the shell; a flight that passes no
+//   depth counter's shell costs one test against the axis);
 // - per interaction point (the flight ended inside the phantom), before the interaction is
 //   chosen: next_event_scores with skip_within_cm = kCounterRadiusCm, or the shell radius
-//   (two deviates).
+//   (two deviates; where the coherent forward peak points into a counter's cone, the coherent
+//   score takes its direction from a mixture that follows the peak, see expected_scores.cpp).
 // All of these are scatter counts. Deviates from a stream of their own keep the walk
 // identical to the counting estimator's.
 //
@@ -98,13 +100,18 @@ class ExpectedScorer {
       KermaPair& kerma = history_kerma_[static_cast<std::size_t>(counter)];
       for (int m = 0; m < kKermaMaterialCount; ++m) {
         history_.add(layout_.kerma_cell(counter, m, kScatter), kerma[static_cast<std::size_t>(m)]);
-        history_.add(layout_.kerma_cell(counter, m, kTotal), kerma[static_cast<std::size_t>(m)]);
       }
       kerma = {};
     }
     kerma_counters_.clear();
     history_.end_history(sums);
   }
+
+  // A history scores scatter only (the primaries are exact), so its total cells would repeat its
+  // scatter cells amount for amount: they are left out history by history, and the sums of
+  // histories get them here, copies of the scatter cells' sums (the same numbers the
+  // history-by-history additions would give). Call it on sums before they are used.
+  static void complete_totals(ScoreSums& sums);
 
  private:
   // The extra counters' streams: block b's is stream b | 2^62 of the estimator's streams, which
@@ -114,7 +121,6 @@ class ExpectedScorer {
   // A scatter count of weight in a bin, without its kerma.
   void add_scatter_count(int counter, int bin, double weight) {
     history_.add(layout_.counter_cell(counter, kScatter, bin), weight);
-    history_.add(layout_.counter_cell(counter, kTotal, bin), weight);
   }
   // Kerma of a flight through a depth counter, scaled to the counter.
   void add_scatter_kerma(int counter, const KermaPair& kerma_ugy) {
@@ -127,7 +133,7 @@ class ExpectedScorer {
   // A next-event score times scale: its count, and its kerma at its own energy.
   void add_scatter_score(int counter, const BinScore& score, double scale);
   // The collisions in the counter and in its shell along one flight.
-  void score_counter_along(const Flight& flight, int counter, PhiloxUniforms& uniforms, bool draw_always);
+  void score_counter_along(const Flight& flight, int counter, PhiloxUniforms& uniforms);
 
   const RunSetup& setup_;
   const ExpectedSetup& expected_;

@@ -11,6 +11,19 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
+// The coherent forward peak. The coherent density per steradian grows like 1 / sin(theta/2)
+// toward theta = 0, so a direction drawn uniformly in a counter's cone that holds the incoming
+// direction scores it with a variance that grows without bound as the cone narrows (a
+// logarithmic divergence). Where the peak and the cone overlap, the coherent score draws its
+// direction from a mixture instead ("defensive" mixture importance sampling: Hesterberg,
+// Technometrics 37 (1995) 185): with probability kForwardMixtureShare sin(theta/2) uniform on
+// [0, s_f] about the incoming direction, whose density per steradian 1 / (8 pi s_f sin(theta/2))
+// follows the peak, else uniform in the cone as before; the score divides by the mixture's
+// density. s_f = kForwardMomentumTransfer x 12.4 / E (at most 1): the momentum transfer
+// within which the form factor of water and soft tissue holds most of the coherent scattering.
+constexpr double kForwardMixtureShare = 0.5;
+constexpr double kForwardMomentumTransfer = 1.0;  // 1/A
+
 }  // namespace
 
 namespace {
@@ -25,6 +38,13 @@ struct InteractionPoint {
   double coherent_share = 0.0;    // mu_coh / mu
   double incoherent_share = 0.0;  // mu_incoh / mu
   int coherent_bin = 0;
+  // The coherent forward peak's cone about the incoming direction: sin(theta_f / 2), cos and
+  // sin of theta_f, and the basis (b1, b2) about the incoming direction.
+  double forward_half_angle_sine = 0.0;
+  double forward_cos = 1.0;
+  double forward_sin = 0.0;
+  Vector3 forward_b1;
+  Vector3 forward_b2;
 };
 
 InteractionPoint interaction_point(const Point& point, const Direction& incoming, float energy_kev,
@@ -39,64 +59,145 @@ InteractionPoint interaction_point(const Point& point, const Direction& incoming
       static_cast<double>(shares.absorbing_or_coherent_share) - static_cast<double>(shares.photoelectric_share);
   at.incoherent_share = 1.0 - static_cast<double>(shares.absorbing_or_coherent_share);
   at.coherent_bin = tally_bin(energy_kev);
+  if (at.coherent_share > 0.0) {
+    const double s = std::min(1.0, kForwardMomentumTransfer / at.densities.momentum_scale);
+    at.forward_half_angle_sine = s;
+    at.forward_cos = 1.0 - 2.0 * s * s;
+    at.forward_sin = 2.0 * s * std::sqrt(std::max(0.0, 1.0 - s * s));
+    complete_basis(at.incoming, at.forward_b1, at.forward_b2);
+  }
   return at;
+}
+
+// The counter's cone seen from the point: its axis towards the centre, the distance to the
+// centre, 1 - cos(alpha) and its solid angle; from inside the counter the whole sphere.
+struct CounterCone {
+  bool inside = false;
+  Vector3 axis{0.0, 0.0, 1.0};
+  double distance = 0.0;
+  double one_minus_cos = 2.0;
+  double solid_angle = 2.0 * kTwoPi;
+};
+
+CounterCone counter_cone(const InteractionPoint& at, const Counter& counter) {
+  CounterCone cone;
+  const Vector3 to_centre = to_vector(counter.centre) - at.position;
+  const double distance_squared = dot(to_centre, to_centre);
+  cone.inside = distance_squared <= counter.radius_squared_cm2;
+  if (!cone.inside) {
+    cone.distance = std::sqrt(distance_squared);
+    cone.axis = (1.0 / cone.distance) * to_centre;
+    // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
+    const double q = counter.radius_squared_cm2 / distance_squared;
+    cone.one_minus_cos = q / (1.0 + std::sqrt(1.0 - q));
+    cone.solid_angle = kTwoPi * cone.one_minus_cos;
+  }
+  return cone;
+}
+
+// Path from the interaction point (outside the counter) to the counter's surface along the unit
+// direction v at the angle gamma (cos, sin) from the cone's axis, cut where the ray leaves the
+// phantom. A counter wholly inside the phantom is reached before the ray can leave it (the
+// cylinder is convex); only a counter partly outside needs the exit.
+double path_to_counter(const InteractionPoint& at, const Counter& counter, const CounterCone& cone, double cos_gamma,
+                       double sin_gamma, const Vector3& v) {
+  const double off_axis = cone.distance * sin_gamma;
+  const double entry =
+      cone.distance * cos_gamma - std::sqrt(std::max(0.0, counter.radius_squared_cm2 - off_axis * off_axis));
+  return counter.partly_outside_phantom ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
+}
+
+// Whether the forward peak's cone and the counter's cone may overlap: the angle between the
+// incoming direction and the counter's axis is below alpha + theta_f.
+bool forward_peak_meets_cone(const InteractionPoint& at, const Counter& counter, const CounterCone& cone) {
+  if (cone.inside || at.forward_half_angle_sine >= 1.0) return true;
+  const double cos_alpha = 1.0 - cone.one_minus_cos;
+  const double sin_alpha = counter.radius_cm / cone.distance;
+  return dot(at.incoming, cone.axis) >= cos_alpha * at.forward_cos - sin_alpha * at.forward_sin;
+}
+
+// The coherent score of a counter whose cone the forward peak meets, its direction drawn from
+// the mixture (u1, azimuth as for the uniform draw).
+BinScore mixture_coherent_score(const InteractionPoint& at, const Counter& counter, const CounterCone& cone,
+                                const AngularDensityTables& angular, double u1, double cos_azimuth,
+                                double sin_azimuth) {
+  const double share = kForwardMixtureShare;
+  const double s_f = at.forward_half_angle_sine;
+  Vector3 v;
+  if (u1 < share) {
+    const double s = s_f * (u1 / share);
+    const double cos_theta = 1.0 - 2.0 * s * s;
+    const double sin_theta = 2.0 * s * std::sqrt(std::max(0.0, 1.0 - s * s));
+    v = cos_theta * at.incoming + (sin_theta * cos_azimuth) * at.forward_b1 + (sin_theta * sin_azimuth) * at.forward_b2;
+  } else {
+    const double one_minus_cos = cone.one_minus_cos * ((u1 - share) / (1.0 - share));
+    const double cos_gamma = 1.0 - one_minus_cos;
+    const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
+    Vector3 b1;
+    Vector3 b2;
+    complete_basis(cone.axis, b1, b2);
+    v = cos_gamma * cone.axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
+  }
+  // Whether v meets the counter, and the path to it.
+  double path = 0.0;
+  if (!cone.inside) {
+    const double cos_gamma = dot(v, cone.axis);
+    const double sin_gamma = std::sqrt(std::max(0.0, 1.0 - cos_gamma * cos_gamma));
+    if (!(cos_gamma > 0.0) || cone.distance * sin_gamma > counter.radius_cm) return {};
+    path = path_to_counter(at, counter, cone, cos_gamma, sin_gamma, v);
+  }
+  const double half_angle_sine = 0.5 * length(v - at.incoming);
+  const double coherent = scattering_densities_per_sr(angular, at.densities, half_angle_sine).coherent;
+  if (!(coherent > 0.0)) return {};
+  // The mixture's density per steradian at v (the uniform part: v lies in the cone).
+  double density = (1.0 - share) / cone.solid_angle;
+  if (half_angle_sine < s_f) density += share / (8.0 * std::numbers::pi * s_f * half_angle_sine);
+  return {at.coherent_bin, at.coherent_share * coherent / density * std::exp(-at.mu * path), at.energy_kev};
 }
 
 // The score of one counter: one direction v uniform in solid angle over the cone (or, from
 // inside the counter, the sphere) of directions that meet it: 1 - cos(gamma) uniform on
-// [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform.
+// [0, 1 - cos(alpha)] about the axis toward the centre, azimuth (cos, sin) uniform. Where the
+// coherent forward peak meets the cone, the coherent score draws its own direction from the
+// mixture (mixture_coherent_score).
 std::array<BinScore, 2> score_counter(const InteractionPoint& at, const Counter& counter,
                                       const InteractionTable& interaction, const TransportTables& transport,
                                       const AngularDensityTables& angular, double u1, double cos_azimuth,
                                       double sin_azimuth) {
   std::array<BinScore, 2> score{};
-  const Vector3 to_centre = to_vector(counter.centre) - at.position;
-  const double distance_squared = dot(to_centre, to_centre);
-  const double radius_squared = counter.radius_squared_cm2;
-  const bool inside = distance_squared <= radius_squared;
-  Vector3 axis{0.0, 0.0, 1.0};
-  double one_minus_cos = 2.0 * u1;
-  double solid_angle = 2.0 * kTwoPi;
-  double distance = 0.0;
-  if (!inside) {
-    distance = std::sqrt(distance_squared);
-    axis = (1.0 / distance) * to_centre;
-    // 1 - cos(alpha) with sin(alpha) = R / D, without cancellation for a far counter.
-    const double q = radius_squared / distance_squared;
-    const double cone = q / (1.0 + std::sqrt(1.0 - q));
-    one_minus_cos = u1 * cone;
-    solid_angle = kTwoPi * cone;
-  }
+  const CounterCone cone = counter_cone(at, counter);
+  const double one_minus_cos = cone.inside ? 2.0 * u1 : u1 * cone.one_minus_cos;
   const double cos_gamma = 1.0 - one_minus_cos;
   const double sin_gamma = std::sqrt(std::max(0.0, one_minus_cos * (2.0 - one_minus_cos)));
   Vector3 b1;
   Vector3 b2;
-  complete_basis(axis, b1, b2);
-  const Vector3 v = cos_gamma * axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
-  // Path to the counter's surface (0 from inside), cut where the ray leaves the phantom. A
-  // counter wholly inside the phantom is reached before the ray can leave it (the cylinder is
-  // convex); only a counter partly outside needs the exit.
-  double path = 0.0;
-  if (!inside) {
-    const double off_axis = distance * sin_gamma;
-    const double entry = distance * cos_gamma - std::sqrt(std::max(0.0, radius_squared - off_axis * off_axis));
-    path = counter.partly_outside_phantom ? std::min(entry, phantom_exit_distance(at.position, v)) : entry;
-  }
+  complete_basis(cone.axis, b1, b2);
+  const Vector3 v = cos_gamma * cone.axis + (sin_gamma * cos_azimuth) * b1 + (sin_gamma * sin_azimuth) * b2;
+  // Path to the counter's surface (0 from inside).
+  const double path = cone.inside ? 0.0 : path_to_counter(at, counter, cone, cos_gamma, sin_gamma, v);
   // sin(theta/2) = |v - u| / 2 for the scattering angle theta between u and v.
   const double half_angle_sine = 0.5 * length(v - at.incoming);
   const ScatteringDensities density = scattering_densities_per_sr(angular, at.densities, half_angle_sine);
-  if (at.coherent_share > 0.0 && density.coherent > 0.0) {
-    score[0] = {at.coherent_bin, at.coherent_share * solid_angle * density.coherent * std::exp(-at.mu * path),
-                at.energy_kev};
+  if (at.coherent_share > 0.0) {
+    if (forward_peak_meets_cone(at, counter, cone)) {
+      score[0] = mixture_coherent_score(at, counter, cone, angular, u1, cos_azimuth, sin_azimuth);
+    } else if (density.coherent > 0.0) {
+      score[0] = {at.coherent_bin, at.coherent_share * cone.solid_angle * density.coherent * std::exp(-at.mu * path),
+                  at.energy_kev};
+    }
   }
   if (at.incoherent_share > 0.0 && density.incoherent > 0.0) {
     // Compton: E' = E / (1 + (E / 511) (1 - cos theta)), 1 - cos theta = 2 sin^2(theta/2).
     const auto outgoing_kev = static_cast<float>(
         at.densities.energy_kev / (1.0 + at.densities.compton_ratio * 2.0 * half_angle_sine * half_angle_sine));
     if (!(outgoing_kev < kEnergyCutoffKev)) {
-      const double outgoing_mu = interaction_shares(interaction, transport.interaction, outgoing_kev).total_per_cm;
+      // ln E' serves the attenuation here and the kerma of the score.
+      const float log_outgoing = std::log(outgoing_kev);
+      const double outgoing_mu =
+          interaction_shares(interaction, transport.interaction, outgoing_kev, log_outgoing).total_per_cm;
       score[1] = {tally_bin(outgoing_kev),
-                  at.incoherent_share * solid_angle * density.incoherent * std::exp(-outgoing_mu * path), outgoing_kev};
+                  at.incoherent_share * cone.solid_angle * density.incoherent * std::exp(-outgoing_mu * path),
+                  outgoing_kev, log_outgoing};
     }
   }
   return score;
@@ -255,6 +356,17 @@ void in_counter_collision_score(float energy_kev, const InteractionShares& share
   for (std::size_t m = 0; m < score.kerma_ugy.size(); ++m) {
     score.kerma_ugy[m] = score.coherent.weight * coherent[m] + score.incoherent_share * incoherent[m];
   }
+}
+
+bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm) {
+  const double radius_squared = radius_cm * radius_cm;
+  const double c = start.x * start.x + start.y * start.y;
+  if (c <= radius_squared) return true;
+  const double b = start.x * direction.x + start.y * direction.y;
+  if (b >= 0.0) return false;  // moving away from the axis, or parallel to it
+  const double a = direction.x * direction.x + direction.y * direction.y;
+  // The least of c + 2 b t + a t^2, at t = -b / a > 0.
+  return c - b * b / a <= radius_squared;
 }
 
 }  // namespace drevik

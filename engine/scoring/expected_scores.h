@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "foundation/energy_grid.h"
@@ -22,6 +23,7 @@ struct BinScore {
   int bin = 0;  // tally bin; 0: nothing scored
   double weight = 0.0;
   float energy_kev = 0.0F;  // the outgoing energy itself, at which its kerma is scored
+  float log_energy = std::numeric_limits<float>::quiet_NaN();  // ln of it where already known
 };
 
 // Per counter 1..count (element 0 unused): [0] the coherent score, [1] the incoherent score
@@ -134,5 +136,10 @@ ShellChords shell_chords(const Point& start, const Direction& direction, double 
                          double shell_radius_cm);
 Point shell_point(const ShellChords& chords, const Point& start, const Direction& direction, double mu_per_cm,
                   double u);
+
+// Whether the ray start + t direction (t >= 0, unit direction) comes within radius_cm of the
+// beam axis, on which the depth counters lie; a flight that does not scores nothing along its
+// way at any of them.
+bool ray_passes_near_axis(const Vector3& start, const Vector3& direction, double radius_cm);
 
 }  // namespace drevik

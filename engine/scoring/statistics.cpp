@@ -127,9 +127,7 @@ HistoryScore::HistoryScore(const CellLayout& layout)
       moments_(index(layout.counter_count() + 1), MomentVector{}),
       counters_(layout.counter_count() + 1) {}
 
-void HistoryScore::end_history(ScoreSums& sums) {
-  ++sums.histories;
-  if (touched_count_ == 0) return;
+void HistoryScore::add_touched_cells(ScoreSums& sums) {
   for (int i = 0; i < touched_count_; ++i) {
     const int cell = touched_[index(i)];
     const double x = amounts_[index(cell)];

@@ -112,10 +112,16 @@ class HistoryScore {
     if (value == 0.0) touched_[static_cast<std::size_t>(touched_count_++)] = cell;
     value += amount;
   }
-  // Adds the history to the sums and clears it for the next one.
-  void end_history(ScoreSums& sums);
+  // Adds the history to the sums and clears it for the next one. Inline: most histories of the
+  // counting scorer touch no cell.
+  void end_history(ScoreSums& sums) {
+    ++sums.histories;
+    if (touched_count_ != 0) add_touched_cells(sums);
+  }
 
  private:
+  void add_touched_cells(ScoreSums& sums);
+
   CellLayout layout_;
   std::vector<double> amounts_;
   std::vector<int> touched_;

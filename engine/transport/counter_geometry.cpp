@@ -7,10 +7,6 @@ namespace drevik {
 
 namespace {
 
-// Slack of the quick rejections below, far above any rounding of the exact test, so
-// that they never drop a flight the exact test would count.
-constexpr float kRejectionMarginCm = 1.0e-3F;
-constexpr float kReachCm = kCounterRadiusCm + kRejectionMarginCm;
 // Beyond every counter: the far side of a box that a half-line opens.
 constexpr float kUnboundedCm = 3.0e38F;
 
@@ -56,25 +52,14 @@ bool segment_meets_counter(const Point& start, const Point& end, float depth_cm,
   return segment_meets_sphere(start, end, {0.0F, 0.0F, depth_cm}, kCounterRadiusSquaredCm2, half_line);
 }
 
-std::uint32_t counters_met(const Point& start, const Point& end, bool half_line) {
-  float x_low = std::min(start.x, end.x);
-  float x_high = std::max(start.x, end.x);
-  float y_low = std::min(start.y, end.y);
-  float y_high = std::max(start.y, end.y);
-  float z_low = std::min(start.z, end.z) - kReachCm;
-  float z_high = std::max(start.z, end.z) + kReachCm;
+std::uint32_t counters_met_near_axis(Point start, Point end, bool half_line) {
+  // The flight's depths, with the counters' reach; a half-line goes on beyond its end.
+  float z_low = std::min(start.z, end.z) - kCounterReachCm;
+  float z_high = std::max(start.z, end.z) + kCounterReachCm;
   if (half_line) {
-    // The ray goes on beyond its end: widen the box in the directions it moves.
-    if (end.x > start.x) x_high = kUnboundedCm;
-    if (end.x < start.x) x_low = -kUnboundedCm;
-    if (end.y > start.y) y_high = kUnboundedCm;
-    if (end.y < start.y) y_low = -kUnboundedCm;
     if (end.z > start.z) z_high = kUnboundedCm;
     if (end.z < start.z) z_low = -kUnboundedCm;
   }
-  // Every depth counter lies on the axis: a flight whose box stays clear of the axis meets none.
-  if (x_low > kReachCm || x_high < -kReachCm) return 0U;
-  if (y_low > kReachCm || y_high < -kReachCm) return 0U;
   std::uint32_t met = 0U;
   for (int depth = 1; depth <= kDepthCount; ++depth) {
     const float depth_cm = kCounterDepthCm[depth];

@@ -43,8 +43,31 @@ bool segment_meets_sphere(const Point& start, const Point& end, const Point& cen
 // The same for the depth counter centred on the axis at depth_cm.
 bool segment_meets_counter(const Point& start, const Point& end, float depth_cm, bool half_line = false);
 
-// The depth counters a flight meets, as bits 1 << depth.
-std::uint32_t counters_met(const Point& start, const Point& end, bool half_line);
+// Slack of the quick rejections of counters_met, far above any rounding of the exact test, so
+// that they never drop a flight the exact test would count.
+constexpr float kCounterRejectionMarginCm = 1.0e-3F;
+constexpr float kCounterReachCm = kCounterRadiusCm + kCounterRejectionMarginCm;
+
+// The depth counters a flight meets, as bits 1 << depth, for a flight that may pass near the axis.
+// The points by value: the photon loop's flight record then stays its own.
+std::uint32_t counters_met_near_axis(Point start, Point end, bool half_line);
+
+// Whether a flight's coordinate (x or y) stays beyond the counters' reach on one side of the
+// axis, from start to end or, for a half-line, on beyond end.
+inline bool stays_clear_of_axis(float start, float end, bool half_line) {
+  if (half_line) {
+    return (start > kCounterReachCm && end >= start) || (start < -kCounterReachCm && end <= start);
+  }
+  return (start > kCounterReachCm && end > kCounterReachCm) || (start < -kCounterReachCm && end < -kCounterReachCm);
+}
+
+// The depth counters a flight meets, as bits 1 << depth. Every depth counter lies on the axis, so a flight
+// whose bounding box (opened toward where a half-line goes on) stays clear of the axis meets
+// none: that test, which most flights fail, is inline and cheap.
+inline std::uint32_t counters_met(const Point& start, const Point& end, bool half_line) {
+  if (stays_clear_of_axis(start.x, end.x, half_line) || stays_clear_of_axis(start.y, end.y, half_line)) return 0U;
+  return counters_met_near_axis(start, end, half_line);
+}
 
 // Every counter of a run, as the scorers use them: numbered 1..count(), the six depth counters
 // first. Built once when the run is set up; read-only afterwards.

@@ -26,9 +26,12 @@ struct Direction {
   float sin_phi = 0.0F;
 };
 
-// Strictly inside the phantom's cylinder r < 30 cm, 0 < z < 30 cm.
+// Strictly inside the phantom's cylinder r < 30 cm, 0 < z < 30 cm. The side is tested as
+// x^2 + y^2 < 900 cm2, which in single precision decides exactly as sqrt(x^2 + y^2) < 30 cm:
+// the largest float below 900 has a rounded square root below 30.
+constexpr float kPhantomRadiusSquaredCm2 = kPhantomRadiusCm * kPhantomRadiusCm;
 inline bool inside_phantom(const Point& p) {
-  return p.z > 0.0F && p.z < kPhantomThicknessCm && std::sqrt(p.x * p.x + p.y * p.y) < kPhantomRadiusCm;
+  return p.z > 0.0F && p.z < kPhantomThicknessCm && p.x * p.x + p.y * p.y < kPhantomRadiusSquaredCm2;
 }
 
 struct Vector3 {

@@ -142,6 +142,25 @@ TEST(ExpectedEstimator, AgreesWithCountingAndIsExactForPrimaries) {
     EXPECT_EQ(b.dose_primary.sd, 0.0) << depth;
     // Far less noise in the scatter for the same number of histories.
     EXPECT_LT(b.scatter.sd / b.scatter.value / std::sqrt(scale), 0.4 * a.scatter.sd / a.scatter.value) << depth;
+    // Every total is its primaries and its scatter; the primaries being exact, its variance is
+    // the scatter's.
+    const auto& tally = scored->statistics.tally;
+    const auto& variance = scored->statistics.variance;
+    for (int bin = 1; bin <= setup->bin_count; ++bin) {
+      const auto cell = [&](int kind) {
+        return static_cast<std::size_t>(scored->statistics.layout.counter_cell(depth, kind, bin));
+      };
+      EXPECT_NEAR(tally[cell(kTotal)], tally[cell(kPrimary)] + tally[cell(kScatter)], 1e-9 * tally[cell(kTotal)]);
+      EXPECT_EQ(variance[cell(kTotal)], variance[cell(kScatter)]) << depth << " " << bin;
+    }
+    for (int m = 0; m < kKermaMaterialCount; ++m) {
+      const auto cell = [&](int kind) {
+        return static_cast<std::size_t>(scored->statistics.layout.kerma_cell(depth, m, kind));
+      };
+      EXPECT_NEAR(tally[cell(kTotal)], tally[cell(kPrimary)] + tally[cell(kScatter)], 1e-9 * tally[cell(kTotal)]);
+      EXPECT_EQ(variance[cell(kTotal)], variance[cell(kScatter)]) << depth << " " << m;
+      EXPECT_GT(variance[cell(kScatter)], 0.0) << depth << " " << m;
+    }
   }
   expected.threads = 1;
   const auto one_thread = simulate(*setup, expected);

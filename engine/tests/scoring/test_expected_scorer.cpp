@@ -3,6 +3,7 @@
 // the next-event scores of single interaction points, and the collisions in a counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -315,7 +316,12 @@ TEST_F(WaterPhantom, NextEventScoresAgreeWithTheSampledNextFlights) {
     bool coherent_only;
     double skip_within_cm;
   } cases[] = {
-      {"next to the 10 cm counter, oblique", {0.3F, 0.2F, 9.3F}, direction_of(0.7, 0.5), 60.0F, false, kCounterRadiusCm},
+      {"next to the 10 cm counter, oblique",
+       {0.3F, 0.2F, 9.3F},
+       direction_of(0.7, 0.5),
+       60.0F,
+       false,
+       kCounterRadiusCm},
       {"inside the 5 cm counter, whole sphere", {0.1F, -0.2F, 5.1F}, direction_of(0.0, 0.0), 40.0F, false, 0.0},
       {"coherent, counters straight ahead", {0.0F, 0.0F, 4.0F}, direction_of(0.0, 0.0), 60.0F, true, kCounterRadiusCm},
       {"coherent, counters nearly straight ahead",
@@ -436,6 +442,36 @@ TEST(InCounterCollisionProbability, AgreesWithSampledFlights) {
         in_counter_collision_probability(c.start, c.direction, c.mu, make_counter(0.0, 0.0, c.depth, 0.5));
     std::printf("%s: sampled %.5f +- %.5f, expected %.5f\n", c.what, p, std::sqrt(p * (1 - p) / kFlights), expected);
     EXPECT_NEAR(p, expected, 4.0 * std::sqrt(p * (1.0 - p) / kFlights) + 1e-12) << c.what;
+  }
+}
+
+TEST(RayPassesNearAxis, AgreesWithTheClosestApproachFoundByStepping) {
+  // The flight-level rejection must keep every ray that comes within the radius of the axis
+  // for t >= 0: starting beside it, crossing it ahead, passing it behind the start, parallel
+  // to it, and grazing the radius from either side.
+  const struct {
+    const char* what;
+    Vector3 start;
+    Vector3 direction;
+    bool near;
+  } cases[] = {
+      {"starting within the radius", {1.0, 1.0, 5.0}, {1.0, 0.0, 0.0}, true},
+      {"crossing the axis ahead", {10.0, 0.0, 5.0}, {-0.8, 0.0, 0.6}, true},
+      {"the axis behind the start", {10.0, 0.0, 5.0}, {0.8, 0.0, 0.6}, false},
+      {"parallel to the axis, outside", {2.0, 0.0, 1.0}, {0.0, 0.0, 1.0}, false},
+      {"passing at 1.4 cm", {-20.0, 1.4, 3.0}, {1.0, 0.0, 0.0}, true},
+      {"passing at 1.6 cm", {-20.0, 1.6, 3.0}, {1.0, 0.0, 0.0}, false},
+  };
+  constexpr double kRadius = 1.5;
+  for (const auto& c : cases) {
+    const Vector3 v = (1.0 / length(c.direction)) * c.direction;
+    double closest = 1e300;
+    for (int step = 0; step <= 400000; ++step) {
+      const Vector3 p = c.start + (step * 1e-4) * v;
+      closest = std::min(closest, std::hypot(p.x, p.y));
+    }
+    EXPECT_EQ(closest <= kRadius, c.near) << c.what;
+    EXPECT_EQ(ray_passes_near_axis(c.start, v, kRadius), c.near) << c.what;
   }
 }
 
