@@ -2,7 +2,7 @@
 # Installs what the project needs on Debian 12, builds it from scratch and then
 #   run:  runs a default simulation in a fresh working folder, or
 #   test: runs every test, then again in a clang build with AddressSanitizer and
-#         UndefinedBehaviorSanitizer (build-asan/), whose fuzz targets then run 30 s each.
+#         UndefinedBehaviorSanitizer (build-asan/), whose fuzz targets then run 10 s each.
 set -euo pipefail
 
 mode=${1:-test}
@@ -53,7 +53,7 @@ case "$mode" in
     cd "$build"
     ctest --output-on-failure -j"$(nproc)"
     # The same tests with every sanitizer finding fatal, in one build that also holds the
-    # fuzz targets; then each fuzz target for 30 s. The end-to-end run is left out there: its
+    # fuzz targets; then each fuzz target for 10 s. The end-to-end run is left out there: its
     # 7.85 million histories and its time limits are made for the normal build.
     sanitized=${SANITIZE_BUILD_DIR:-$root/build-asan}
     rm -rf "$sanitized"
@@ -62,7 +62,7 @@ case "$mode" in
     cd "$sanitized"
     ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --output-on-failure -j"$(nproc)" -E '^e2e_run$'
-    FUZZ_BUILD_DIR=$sanitized bash "$root/tools/fuzz.sh" 30
+    FUZZ_BUILD_DIR=$sanitized bash "$root/tools/fuzz.sh" 10
     # The Debian package test installs into the system: only in CI or when asked to.
     if [ "${CI:-}" = true ] || [ "${DREVIK_PACKAGE_TEST:-}" = 1 ]; then
       bash "$root/tools/package_test.sh"

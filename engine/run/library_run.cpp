@@ -75,6 +75,11 @@ int library_bin_count(int beam_bin_count) {
   return beam_bin_count <= small ? small : kEnergyBinCount;
 }
 
+std::int64_t library_bin_floor(std::int64_t total, int bin_count) {
+  if (bin_count <= 0) return kMinimumLibraryBinHistories;
+  return std::clamp<std::int64_t>(total / bin_count, kFewestLibraryBinHistories, kMinimumLibraryBinHistories);
+}
+
 std::array<std::int64_t, kEnergyBinCount + 1> library_bin_histories(const AttenuationTable& attenuation, int bin_count,
                                                                     std::int64_t total) {
   std::array<double, kEnergyBinCount + 1> envelope{};
@@ -101,12 +106,12 @@ std::array<std::int64_t, kEnergyBinCount + 1> library_bin_histories(const Attenu
   }
   double envelope_sum = 0.0;
   for (int bin = 1; bin <= bin_count; ++bin) envelope_sum += envelope[static_cast<std::size_t>(bin)];
-  const std::int64_t shared = std::max<std::int64_t>(0, total - kMinimumLibraryBinHistories * bin_count);
+  const std::int64_t floor = library_bin_floor(total, bin_count);
+  const std::int64_t shared = std::max<std::int64_t>(0, total - floor * bin_count);
   std::array<std::int64_t, kEnergyBinCount + 1> histories{};
   for (int bin = 1; bin <= bin_count; ++bin) {
     const double share = envelope_sum > 0.0 ? envelope[static_cast<std::size_t>(bin)] / envelope_sum : 0.0;
-    histories[static_cast<std::size_t>(bin)] =
-        kMinimumLibraryBinHistories + static_cast<std::int64_t>(share * static_cast<double>(shared));
+    histories[static_cast<std::size_t>(bin)] = floor + static_cast<std::int64_t>(share * static_cast<double>(shared));
   }
   return histories;
 }
@@ -122,8 +127,8 @@ std::string library_key_text(const LibraryRequest& request,
            number(counter.radius_cm) + "\n";
   }
   key += "source bins " + std::to_string(request.bin_count) + "\n";
-  key += "histories " + std::to_string(request.histories) + " at least " + std::to_string(kMinimumLibraryBinHistories) +
-         " per bin\n";
+  key += "histories " + std::to_string(request.histories) + " at least " +
+         std::to_string(library_bin_floor(request.histories, request.bin_count)) + " per bin\n";
   key += "seed " + std::to_string(request.seed) + "\n";
   return key;
 }

@@ -21,8 +21,15 @@ namespace drevik {
 // The histories a library built without --library-histories starts over all its source bins:
 // enough that the default beam's 20 cm scatter peak bin folds to about 1 %.
 constexpr std::int64_t kDefaultLibraryHistories = 40'000'000;
-// Each source bin gets at least this many, so that any spectrum (a file's too) folds.
+// Each source bin gets at least this many, so that any spectrum (a file's too) folds; a
+// library asked for fewer histories in all gets an equal share per bin, but never fewer than
+// kFewestLibraryBinHistories (enough for a variance per bin).
 constexpr std::int64_t kMinimumLibraryBinHistories = 2000;
+constexpr std::int64_t kFewestLibraryBinHistories = 100;
+
+// The histories every source bin gets before the rest is spread: kMinimumLibraryBinHistories,
+// or an equal share of a smaller `total` down to kFewestLibraryBinHistories.
+std::int64_t library_bin_floor(std::int64_t total, int bin_count);
 
 // The geometry a run's transport depends on: its field, phantom (water, or ICRU soft tissue
 // for any other code, as the engine reads it) and counters (the depth counters, then the

@@ -40,7 +40,7 @@ def test_the_file_holds_what_the_library_depends_on(library):
         assert energies[0] == 0.5 and energies[-1] == 150 and len(histories) == 300
         mean = f["response/mean"][:]
         variance = f["response/variance"][:]
-    assert histories.min() >= 2000
+    assert histories.min() >= 100
     # The incident bins, then six counters x three kinds x the library's 300 bins, then the kerma.
     assert mean.shape == variance.shape == (300, 601 + 6 * 3 * 300 + 6 * 2 * 3)
     # A source bin scores nothing in the incident column but its own bin.
@@ -53,7 +53,7 @@ def test_the_file_holds_what_the_library_depends_on(library):
 
 def test_python_folds_as_the_console_does(library, tmp_path):
     lib = drevik.Library(library / "lib.h5")
-    assert lib.seed == 4 and lib.top_energy_kev == 150 and lib.histories.min() >= 2000
+    assert lib.seed == 4 and lib.top_energy_kev == 150 and lib.histories.min() >= 100
     result = drevik.fold(lib, drevik.Conditions(photons_per_cm2=1000, results_name="fold.csv"))
     written = pathlib.Path(result.write(tmp_path / "fold.csv"))
     for suffix in (".csv", "_sigma.csv", "_beam.csv"):

@@ -69,7 +69,7 @@ TEST_F(LibraryRun, TheLibraryDependsOnTheSeedAloneAndSaysWhatItIs) {
   EXPECT_EQ(two_threads.bin_count, 300);
   EXPECT_EQ(two_threads.geometry, run_geometry(default_run_conditions()));
   for (int bin = 1; bin <= two_threads.bin_count; ++bin)
-    EXPECT_GE(two_threads.histories[bin], kMinimumLibraryBinHistories);
+    EXPECT_GE(two_threads.histories[bin], kFewestLibraryBinHistories);
   const std::string summary = read_file(folder_->path() / "first_summary.csv");
   EXPECT_NE(summary.find("# response library: lib.h5 ("), std::string::npos) << summary;
   EXPECT_NE(summary.find("seed 4"), std::string::npos);
